@@ -82,6 +82,20 @@ inline void addCriteriaItems(frmCriteriaDetails* w, qint64 type, qint64 group, c
     d.click("cmdSave");
 }
 
+// A checklist group `name` made in Criteria Group Master and its `items` for the contractor type
+// `type` in Criteria Group Details, each window opened by its registered name; `*group` is then the
+// group's id.
+inline void makeChecklistGroup(qint64 type, const QString& name, const QStringList& items,
+                               const Messages& boxes, qint64* group)
+{
+    QVERIFY(addChecklistGroup(openRegistered<frmCriteriaMaster>(QStringLiteral("frmCriteriaMaster")).get(),
+                              name));
+    *group = number(QStringLiteral("SELECT npCritGrpId FROM regCritGrpMstr WHERE vCritGrpName = ?"), {name});
+    QVERIFY2(*group > 0, qPrintable(boxes.texts().join(u'\n')));
+    addCriteriaItems(openRegistered<frmCriteriaDetails>(QStringLiteral("frmCriteriaDetails")).get(), type,
+                     *group, items);
+}
+
 // The criteria group `group` scored through its distribution, as the README says: its row
 // double-clicked to show the points, Edit, "Check List Item" N and "Criteria Distribution" Y, Save.
 inline void scoreByDistribution(frmCriteriaMaster* w, const QString& group)

@@ -94,13 +94,8 @@ void TestNewLocation::aBranchCompletesItsChecklistsFromTheMastersHeadOfficeMade(
     QVERIFY(bridges > 0);
     VEK_STEP(addCode(openRegistered<frmGridMaster>(QStringLiteral("frmCntrctClass")).get(),
                      QStringLiteral("Class 1")));
-    QVERIFY(addChecklistGroup(openRegistered<frmCriteriaMaster>(QStringLiteral("frmCriteriaMaster")).get(),
-                              QStringLiteral("DOCUMENTS")));
-    const qint64 group =
-        number(QStringLiteral("SELECT npCritGrpId FROM regCritGrpMstr WHERE vCritGrpName = 'DOCUMENTS'"));
-    QVERIFY2(group > 0, qPrintable(boxes.texts().join(u'\n')));
-    VEK_STEP(addCriteriaItems(openRegistered<frmCriteriaDetails>(QStringLiteral("frmCriteriaDetails")).get(),
-                              type, group, kItems));
+    qint64 group = 0;
+    VEK_STEP(makeChecklistGroup(type, QStringLiteral("DOCUMENTS"), kItems, boxes, &group));
     {
         auto w = openRegistered<frmAfterInspMaster>(QStringLiteral("frmAfterInspMaster"));
         w->cmbCrtGroup->setBoundValue(group);

@@ -156,13 +156,8 @@ void TestOfficeDay::makeTheSharedMasters(Messages& boxes, QList<RecommendationRe
     }
     VEK_STEP(addCode(openRegistered<frmGridMaster>(QStringLiteral("frmQualificationMaster")).get(),
                      QStringLiteral("BSC CIVIL ENGINEERING")));
-    QVERIFY(addChecklistGroup(openRegistered<frmCriteriaMaster>(QStringLiteral("frmCriteriaMaster")).get(),
-                              QStringLiteral("DOCUMENTS")));
-    const qint64 documents =
-        number(QStringLiteral("SELECT npCritGrpId FROM regCritGrpMstr WHERE vCritGrpName = 'DOCUMENTS'"));
-    QVERIFY2(documents > 0, qPrintable(boxes.texts().join(u'\n')));
-    VEK_STEP(addCriteriaItems(openRegistered<frmCriteriaDetails>(QStringLiteral("frmCriteriaDetails")).get(),
-                              1, documents, kDayDocuments));
+    qint64 documents = 0;
+    VEK_STEP(makeChecklistGroup(1, QStringLiteral("DOCUMENTS"), kDayDocuments, boxes, &documents));
     VEK_STEP(fillTablesAsTheReadmeShows());
 
     QString problem;
