@@ -73,7 +73,7 @@ void TestNewLocation::aBranchCompletesItsChecklistsFromTheMastersHeadOfficeMade(
     //    sub-types, a class, a checklist group with its items for the type, the after-inspection
     //    items; and head office's own checklist of first registrations of local applicants, dated
     //    today, which asks class 1 for the first item alone.
-    const QString headClerk = signInAsAClerk(kHead);
+    const QString headClerk = signInAsAClerkOf(kHead, QStringLiteral("hqclerk"));
     Messages boxes;
     {
         ContractorTypeDriver d;
@@ -123,7 +123,7 @@ void TestNewLocation::aBranchCompletesItsChecklistsFromTheMastersHeadOfficeMade(
 
     // 2. The branch's clerk, signed in at the branch with his own role, as the README's steps for a
     //    new location go: the branch's reference numbers, Masters, Control Number.
-    const QString branchClerk = signInAsAnotherClerk(QStringLiteral("branch2"), kBranch);
+    const QString branchClerk = signInAsAClerkOf(kBranch, QStringLiteral("branchclerk"));
     QVERIFY(branchClerk.compare(headClerk, Qt::CaseInsensitive) != 0);
     boxes.clear();
     {

@@ -1439,11 +1439,6 @@ QString signInAsAClerk(const QString& location, const QString& sqliteUserId)
     }
     if (!s.clerkOwner)
         s.clerkOwner = extraConnection(QStringLiteral("clerk_database_owner"));
-    // Back from another clerk (signInAsAnotherClerk): the program's connection was his.
-    if (!Connection::sessionUser().isEmpty() && Connection::sessionUser() != roles::roleName(clerk.id)) {
-        closeListSession(VEKDatEnv::instance().cnVEK());
-        VEKDatEnv::instance().cnVEK().close();
-    }
     Connection::setSessionLogin(roles::roleName(clerk.id), clerk.password);
     VEKDatEnv::instance().setDataSource(userlessDataSource());
     runTestStatementsOn(s.clerkOwner.get());
@@ -1452,36 +1447,6 @@ QString signInAsAClerk(const QString& location, const QString& sqliteUserId)
     DbError e;
     if (!VEKDatEnv::instance().cnVEK().open(&e))
         fatal(QStringLiteral("Cannot sign the program in as the clerk"), e);
-    return clerk.id;
-}
-
-QString signInAsAnotherClerk(const QString& base, const QString& location)
-{
-    if (currentEngine() != Engine::PostgreSQL) {
-        signIn(location, base);
-        return base;
-    }
-    State& s = state();
-    if (s.clerkDatabase != s.currentPgDb || !s.clerkOwner)
-        qFatal("signInAsAnotherClerk before signInAsAClerk on %s", qPrintable(s.currentPgDb));
-    const ServerUser clerk{serverUserId(base), base + QStringLiteral("-password")};
-    if (number(QStringLiteral("SELECT COUNT(*) FROM security_users WHERE lower(name) = lower(?)"),
-               {clerk.id}) == 0) {
-        DbError e;
-        if (!access::RoleStore(*s.clerkOwner)
-                 .addUser(access::NewUser{clerk.id, location, QString(), {access::kRegistrationModule}},
-                          clerk.password, &e))
-            fatal(QStringLiteral("Cannot add the clerk %1").arg(clerk.id), e);
-    }
-    Connection& cn = VEKDatEnv::instance().cnVEK();
-    closeListSession(cn);
-    cn.close();
-    Connection::setSessionLogin(roles::roleName(clerk.id), clerk.password);
-    VEKDatEnv::instance().setDataSource(userlessDataSource());
-    signIn(location, clerk.id);
-    DbError e;
-    if (!cn.open(&e))
-        fatal(QStringLiteral("Cannot sign the program in as the clerk %1").arg(clerk.id), e);
     return clerk.id;
 }
 

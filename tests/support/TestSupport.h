@@ -260,13 +260,6 @@ inline qint64 number(const QString& statement, const QVariantList& values = {})
 // database names one location). It lasts until the test takes another database. On SQLite the
 // program signs in as `sqliteUserId` at `location`. Returns the user id signed in.
 QString signInAsAClerk(const QString& location, const QString& sqliteUserId = QStringLiteral("tester"));
-// Signs the program in as another clerk of the database signInAsAClerk set up, as the sign-in does:
-// on PostgreSQL a login role of his own (serverUserId(`base`)) with the registration right alone,
-// recorded at `location` (the first call for him on the database makes him, the location too when
-// it is new), whose login the program's connections take from then on; on SQLite the program signs
-// in as `base` at `location`. signInAsAClerk must have been called on the database first, and signs
-// its own clerk in again. Returns the user id signed in.
-QString signInAsAnotherClerk(const QString& base, const QString& location);
 // Another connection of the program to the current test database as the program's own is made: on
 // PostgreSQL, while signInAsAClerk holds, another session of the clerk (a second clerk at work).
 std::unique_ptr<Connection> clerksConnection(const QString& name);
