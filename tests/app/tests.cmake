@@ -1,6 +1,7 @@
 vek_add_test(tst_everywindow LABEL app SOURCES app/tst_everywindow.cpp support/EveryWindow.h)
 vek_add_test(tst_newoffice LABEL app SOURCES app/tst_newoffice.cpp support/ReadmeSetup.h)
-vek_add_test(tst_newuserroad LABEL app SOURCES app/tst_newuserroad.cpp support/ReadmeSetup.h support/EveryWindow.h)
+vek_add_test(tst_newuserroad LABEL app SOURCES app/tst_newuserroad.cpp app/ApplicationRoad.h support/ReadmeSetup.h
+    support/EveryWindow.h)
 vek_add_test(tst_twoclerks LABEL app SOURCES app/tst_twoclerks.cpp DEPENDS vek_applicant vek_requirements vek_tempreg)
 vek_add_test(tst_generatedoffice LABEL app SOURCES app/tst_generatedoffice.cpp support/EveryWindow.h support/GeneratedOffice.h DEPENDS vek_generator)
 vek_add_test(tst_typedvalues LABEL app SOURCES app/tst_typedvalues.cpp support/EveryWindow.h support/GeneratedOffice.h DEPENDS vek_generator)
@@ -17,4 +18,7 @@ vek_add_test(tst_rowmenupointed LABEL app UNITY_GROUP rowmenupointed SOURCES app
     DEPENDS vek_generator)
 vek_add_test(tst_rowmenushown LABEL app UNITY_GROUP rowmenushown SOURCES app/tst_rowmenushown.cpp support/EveryWindow.h support/GeneratedOffice.h
     DEPENDS vek_generator)
-vek_add_test(tst_newlocation LABEL app SOURCES app/tst_newlocation.cpp support/ReadmeSetup.h support/EveryWindow.h)
+vek_add_test(tst_newlocation LABEL app SOURCES app/tst_newlocation.cpp app/ApplicationRoad.h support/ReadmeSetup.h
+    support/EveryWindow.h)
+vek_add_test(tst_officeday LABEL app SOURCES app/tst_officeday.cpp app/ApplicationRoad.h support/ReadmeSetup.h
+    support/EveryWindow.h board/BoardFixture.h board/BoardWindowDrives.h DEPENDS vek_board vek_intake)

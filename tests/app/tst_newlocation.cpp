@@ -5,6 +5,7 @@
 // after-inspection checklist from the office's items. Head office's checklist of the same date
 // stays as its clerk saved it.
 
+#include "ApplicationRoad.h"
 #include "EveryWindow.h"
 #include "ReadmeSetup.h"
 #include "StoredRecordDrives.h"
@@ -42,46 +43,6 @@ const QString kHead = QStringLiteral("HQ");
 const QString kBranch = QStringLiteral("BR2");
 const QStringList kItems{QStringLiteral("Company registration"), QStringLiteral("Tax certificate")};
 const QStringList kAfterItems{QStringLiteral("Site photographs"), QStringLiteral("Workshop lease")};
-
-// Adds one row to a code window through Add Row, typed, and Save.
-void addCodeRow(frmGridMaster* w, const QString& field, const QString& text)
-{
-    MasterDriver d(w);
-    d.click("cmdNew");
-    QVERIFY(d.typeNew(field, text));
-    d.click("cmdSave");
-}
-
-// The class column of a checklist definition's grid headed `heading`.
-int classColumn(const FlexGrid* g, const QString& heading)
-{
-    for (int c = 1; c < g->cols(); ++c)
-        if (g->textMatrix(0, c) == heading)
-            return c;
-    return -1;
-}
-
-// The texts an answer grid lists below its headings: group names and item texts, in order.
-QStringList listedIn(const ChecklistEntryWindow* w)
-{
-    QStringList listed;
-    for (int r = 1; r < w->msfGrid->rows(); ++r)
-        listed << w->msfGrid->textMatrix(r, ChecklistAnswerGrid::kItem);
-    return listed;
-}
-
-// Answers every item row of an answer grid "Y", dated today, as the clerk clicks it.
-void answerEveryItem(ChecklistEntryWindow* w)
-{
-    FlexGrid* g = w->msfGrid;
-    for (int r = 1; r < g->rows(); ++r) {
-        if (!w->answers()->isItemRow(r))
-            continue;
-        clickCell(g, r, ChecklistAnswerGrid::kSubmitted);
-        clickCell(g, r, ChecklistAnswerGrid::kDate);
-    }
-    clickCell(g, 1, ChecklistAnswerGrid::kItem);
-}
 
 } // namespace
 
@@ -131,23 +92,10 @@ void TestNewLocation::aBranchCompletesItsChecklistsFromTheMastersHeadOfficeMade(
         QStringLiteral("SELECT npTypeId FROM regContrTypes WHERE vTypeDesc = 'BRIDGES' AND nMainTypeId = ?"),
         {type});
     QVERIFY(bridges > 0);
-    addCodeRow(openRegistered<frmGridMaster>(QStringLiteral("frmCntrctClass")).get(),
-               QStringLiteral("vClassDesc"), QStringLiteral("Class 1"));
-    QVERIFY(addChecklistGroup(openRegistered<frmCriteriaMaster>(QStringLiteral("frmCriteriaMaster")).get(),
-                              QStringLiteral("DOCUMENTS")));
-    const qint64 group =
-        number(QStringLiteral("SELECT npCritGrpId FROM regCritGrpMstr WHERE vCritGrpName = 'DOCUMENTS'"));
-    QVERIFY2(group > 0, qPrintable(boxes.texts().join(u'\n')));
-    {
-        auto w = openRegistered<frmCriteriaDetails>(QStringLiteral("frmCriteriaDetails"));
-        w->cmbType->setCurrentIndex(w->cmbType->findData(type));
-        w->cmbCrtGroup->setBoundValue(group);
-        MasterDriver d(w.get());
-        d.click("cmdNew");
-        for (const QString& item : kItems)
-            QVERIFY(d.typeNew(QStringLiteral("vCritDetlDesc"), item));
-        d.click("cmdSave");
-    }
+    VEK_STEP(addCode(openRegistered<frmGridMaster>(QStringLiteral("frmCntrctClass")).get(),
+                     QStringLiteral("Class 1")));
+    qint64 group = 0;
+    VEK_STEP(makeChecklistGroup(type, QStringLiteral("DOCUMENTS"), kItems, boxes, &group));
     {
         auto w = openRegistered<frmAfterInspMaster>(QStringLiteral("frmAfterInspMaster"));
         w->cmbCrtGroup->setBoundValue(group);
@@ -164,21 +112,10 @@ void TestNewLocation::aBranchCompletesItsChecklistsFromTheMastersHeadOfficeMade(
     QCOMPARE(
         number(QStringLiteral("SELECT COUNT(*) FROM regAfterInspCritGrpDtl WHERE cpLocCode = ?"), {kHead}),
         2);
-    const auto chooseChecklist = [group](frmChecklistGroupDetail* w) {
-        w->dcbApplType->setCurrentIndex(w->dcbApplType->findData(11));
-        w->dcbContCat->setCurrentIndex(w->dcbContCat->findData(1));
-        w->cbGrpName->setCurrentIndex(w->cbGrpName->findData(group));
-        w->cbGrpName_Click();
-    };
-    {
-        auto w = openRegistered<frmChecklistGroupDetail>(QStringLiteral("frmChecklistGroupDetail"));
-        chooseChecklist(w.get());
-        w->cmdEdit->click();
-        clickCell(w->msfGrid, rowWith(w->msfGrid, 0, kItems.first()),
-                  classColumn(w->msfGrid, QStringLiteral("Class 1")));
-        w->cmdSave->click();
-        QCOMPARE(boxes.last().text, chkgrptext::kSaved);
-    }
+    VEK_STEP(markChecklist(
+        openRegistered<frmChecklistGroupDetail>(QStringLiteral("frmChecklistGroupDetail")).get(),
+        QStringLiteral("DOCUMENTS"), {kItems.first()}, QStringLiteral("Class 1")));
+    QCOMPARE(boxes.last().text, chkgrptext::kSaved);
     const QString headMarks = QStringLiteral(
         "SELECT COUNT(*) FROM regCheckListDtl m JOIN regCheckList h ON h.npChkListId = m.nfkChkListId WHERE "
         "h.cpLocCode = ? AND m.bActive = 'Y'");
@@ -207,7 +144,7 @@ void TestNewLocation::aBranchCompletesItsChecklistsFromTheMastersHeadOfficeMade(
     {
         auto w = openRegistered<frmChecklistGroupDetail>(QStringLiteral("frmChecklistGroupDetail"));
         QCOMPARE(w->dtpEffDate->date(), QDate::currentDate());
-        chooseChecklist(w.get());
+        chooseFirstRegistrationDocuments(w.get(), QStringLiteral("DOCUMENTS"));
         const int column = classColumn(w->msfGrid, QStringLiteral("Class 1"));
         for (const QString& item : kItems) {
             const int row = rowWith(w->msfGrid, 0, item);

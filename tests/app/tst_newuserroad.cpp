@@ -8,12 +8,14 @@
 // needs: the Board Paper recommends the class applied for.
 
 #include "AppWindowDriver.h"
+#include "ApplicationRoad.h"
 #include "EveryWindow.h"
 #include "ReadmeSetup.h"
 #include "ReportTestSupport.h"
 #include "StoredRecordDrives.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
+#include "tests/board/BoardWindowDrives.h"
 #include "tests/masters/MasterDriver.h"
 
 #include "access/SignInDialog.h"
@@ -233,37 +235,29 @@ void TestNewUserRoad::fromAFreshDatabaseToTheApprovalLetter()
     //    each gets id 1, the ids the fee and register examples name), the place names and a
     //    qualification, the reference numbers of the office, and the checklist's group and items.
     open<frmContractorType>("mnuContrcTypes", -1, [](frmContractorType* w) {
-        WindowDriver d(w);
-        d.click("cmdNew");
-        d.retype(QStringLiteral("txtCntrctType"), QStringLiteral("BUILDING"));
-        d.retype(QStringLiteral("txtMaxClasses"), QStringLiteral("8"));
-        if (!d.control<QCheckBox>("chkActive")->isChecked())
-            d.control<QCheckBox>("chkActive")->click();
-        d.click("cmdSave");
+        addContractorType(w, QStringLiteral("BUILDING"), QStringLiteral("8"));
     });
     QCOMPARE(boxes.last().text, QStringLiteral("Transaction completed successfuly"));
     QCOMPARE(sql(QStringLiteral("SELECT vTypeDesc FROM regContrTypes WHERE npTypeId = 1")).toString(),
              QStringLiteral("BUILDING"));
-    const auto addCode = [this](const char* menu, const QString& text,
-                                const std::function<void(frmGridMaster*)>& first = {}) {
+    const auto addCodeByMenu = [this](const char* menu, const QString& text,
+                                      const std::function<void(frmGridMaster*)>& first = {}) {
         open<frmGridMaster>(menu, -1, [&](frmGridMaster* w) {
-            MasterDriver d(w);
             if (first)
                 first(w);
-            d.click("cmdNew");
-            QVERIFY(d.typeNew(w->config().descField, text));
-            d.click("cmdSave");
+            addCode(w, text);
         });
     };
-    addCode("mnuContrcClass", QStringLiteral("Class 1"));
+    addCodeByMenu("mnuContrcClass", QStringLiteral("Class 1"));
     QCOMPARE(sql(QStringLiteral("SELECT vClassDesc FROM regContrClass WHERE npClassId = 1")).toString(),
              QStringLiteral("Class 1"));
-    addCode("mnuCountry", QStringLiteral("ARLAND"));
+    addCodeByMenu("mnuCountry", QStringLiteral("ARLAND"));
     const qint64 country = number(QStringLiteral("SELECT MIN(CountryCode) FROM Country"));
-    addCode("mnuRegion", QStringLiteral("PORT TOWN"),
-            [country](frmGridMaster* w) { static_cast<frmRegion*>(w)->dcbCountry->setBoundValue(country); });
+    addCodeByMenu("mnuRegion", QStringLiteral("PORT TOWN"), [country](frmGridMaster* w) {
+        static_cast<frmRegion*>(w)->dcbCountry->setBoundValue(country);
+    });
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM Region WHERE Country_Code = ?"), {country}), 1);
-    addCode("mnuQualificationMaster", QStringLiteral("BSC CIVIL ENGINEERING"));
+    addCodeByMenu("mnuQualificationMaster", QStringLiteral("BSC CIVIL ENGINEERING"));
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regProfessional_Qualif")), 1);
     open<frmControl>("mnuregCntrlMstr", -1, [](frmControl* w) {
         WindowDriver d(w);
@@ -285,37 +279,21 @@ void TestNewUserRoad::fromAFreshDatabaseToTheApprovalLetter()
         number(QStringLiteral("SELECT npCritGrpId FROM regCritGrpMstr WHERE vCritGrpName = 'DOCUMENTS'"));
     QVERIFY2(group > 0, qPrintable(boxes.texts().join(u'\n')));
     open<frmCriteriaDetails>("mnuClassCritDetail", -1, [group](frmCriteriaDetails* w) {
-        MasterDriver d(w);
-        w->cmbType->setCurrentIndex(w->cmbType->findData(1));
-        w->cmbCrtGroup->setBoundValue(group);
-        d.click("cmdNew");
-        QVERIFY(d.typeNew(QStringLiteral("vCritDetlDesc"), QStringLiteral("Company registration")));
-        QVERIFY(d.typeNew(QStringLiteral("vCritDetlDesc"), QStringLiteral("Tax certificate")));
-        d.click("cmdSave");
+        addCriteriaItems(w, 1, group,
+                         {QStringLiteral("Company registration"), QStringLiteral("Tax certificate")});
     });
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regCritGrpDtl WHERE nfkCritGrpId = ?"), {group}), 2);
 
     // 5. The README's outside tables, each example as it is printed, run with the database's own
     //    client (a connection of its own that is not the program's).
-    QString problem;
-    const QList<NewOfficeReadmeRow> readme = newOfficeReadmeRows(&problem);
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    {
-        const std::unique_ptr<Connection> client = extraConnection(QStringLiteral("road_client"));
-        for (const NewOfficeReadmeRow& row : readme) {
-            if (row.example.isEmpty())
-                continue;
-            DbError e;
-            QVERIFY2(client->exec(row.example, {}, &e),
-                     qPrintable(row.example + QStringLiteral(": ") + e.message()));
-        }
-    }
+    VEK_STEP(fillTablesAsTheReadmeShows());
     // The clerk's employee code names the README's employee.
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM Employee WHERE Emp_Code = ?"), {employee}), 1);
 
     // 5b. What a recommended class needs, as the README's example gives it: each group scored
     //     through its distribution (the points loaded above), its item for the type, and the
     //     minimum criteria weights of the type and class 1.
+    QString problem;
     const QList<RecommendationReadmeRow> needs = recommendationReadmeRows(&problem);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     // The section the no-class message sends the clerk to.
@@ -326,17 +304,8 @@ void TestNewUserRoad::fromAFreshDatabaseToTheApprovalLetter()
             QStringLiteral("SELECT npCritGrpId FROM regCritGrpMstr WHERE vCritGrpName = ?"), {need.group});
         QVERIFY2(id > 0, qPrintable(need.group));
         groupIds.insert(need.group, id);
-        open<frmCriteriaMaster>("mnuClassCritMstr", -1, [&need](frmCriteriaMaster* w) {
-            MasterDriver d(w);
-            const int row = d.rowOf(need.group);
-            d.makeCurrent(row);
-            w->dgdCriteriaMaster_DblClick();
-            QVERIFY(w->frCritDist->isVisible());
-            d.click("cmdEdit");
-            QVERIFY(d.type(row, QStringLiteral("cChkLstGrp"), QStringLiteral("N")));
-            QVERIFY(d.type(row, QStringLiteral("cDistCrit"), QStringLiteral("Y")));
-            d.click("cmdSave");
-        });
+        VEK_STEP(open<frmCriteriaMaster>(
+            "mnuClassCritMstr", -1, [&need](frmCriteriaMaster* w) { scoreByDistribution(w, need.group); }));
         QVERIFY2(sql(QStringLiteral("SELECT cDistCrit FROM regCritGrpMstr WHERE npCritGrpId = ?"), {id})
                          .toString() == QStringLiteral("Y"),
                  qPrintable(boxes.texts().join(u'\n')));
@@ -345,14 +314,9 @@ void TestNewUserRoad::fromAFreshDatabaseToTheApprovalLetter()
                                   " = (SELECT SUM(d.fMarks) FROM regCritDist d WHERE d.nfkCritGrpId = ?)"),
                    {id, id}),
             1);
-        open<frmCriteriaDetails>("mnuClassCritDetail", -1, [&need, id](frmCriteriaDetails* w) {
-            MasterDriver d(w);
-            w->cmbType->setCurrentIndex(w->cmbType->findData(1));
-            w->cmbCrtGroup->setBoundValue(id);
-            d.click("cmdNew");
-            QVERIFY(d.typeNew(QStringLiteral("vCritDetlDesc"), need.item));
-            d.click("cmdSave");
-        });
+        VEK_STEP(open<frmCriteriaDetails>("mnuClassCritDetail", -1, [&need, id](frmCriteriaDetails* w) {
+            addCriteriaItems(w, 1, id, {need.item});
+        }));
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regCritGrpDtl WHERE nfkCritGrpId = ? AND"
                                        " vCritDetlDesc = ? AND nfkTypeID = 1"),
                         {id, need.item}),
@@ -360,27 +324,9 @@ void TestNewUserRoad::fromAFreshDatabaseToTheApprovalLetter()
     }
     auto* weights = child<frmRegCriteriaWeights>("mnuMinCritWt", -1, QStringLiteral("frmRegCriteriaWeights"));
     QVERIFY(weights);
-    for (const RecommendationReadmeRow& need : needs) {
-        weights->dcbContractorType->setCurrentIndex(weights->dcbContractorType->findData(1));
-        weights->dcbContrClass->setCurrentIndex(weights->dcbContrClass->findData(1));
-        weights->dcbCriteriaGroup->setCurrentIndex(
-            weights->dcbCriteriaGroup->findData(groupIds.value(need.group)));
-        int column = -1;
-        for (int c = 1; c < weights->msfGrid->cols(); ++c)
-            if (weights->msfGrid->textMatrix(0, c) == need.item)
-                column = c;
-        QVERIFY2(column > 0, qPrintable(need.item));
-        weights->cmdEdit->click();
-        const std::pair<int, double> cells[] = {{1, need.required}, {2, need.prorata}};
-        for (const auto& [row, value] : cells) {
-            weights->msfGrid->setCurrentCell(row, column);
-            QVERIFY(weights->txtHidden->isVisible());
-            weights->txtHidden->setText(QString::number(value));
-        }
-        boxes.clear();
-        weights->cmdSave->click();
-        QCOMPARE(boxes.texts(), QStringList{weighttext::kSaved});
-    }
+    for (const RecommendationReadmeRow& need : needs)
+        VEK_STEP(weighItem(weights, 1, 1, groupIds.value(need.group), need.item, need.required, need.prorata,
+                           boxes));
     weights->parentWidget()->close();
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regMinCritWghts w JOIN regMinCritWghtDtls t ON"
                                    " t.nfkMinCrtrWtID = w.npMinCrtrWtID WHERE w.nfkTypeId = 1 AND"
@@ -389,14 +335,9 @@ void TestNewUserRoad::fromAFreshDatabaseToTheApprovalLetter()
 
     // 6. The checklist of first registrations of local applicants: both items required of class 1.
     open<frmChecklistGroupDetail>("mnuChkLstGrpDtl", -1, [](frmChecklistGroupDetail* w) {
-        w->dcbApplType->setCurrentIndex(w->dcbApplType->findData(11));
-        w->dcbContCat->setCurrentIndex(w->dcbContCat->findData(1));
-        w->cbGrpName->setCurrentIndex(w->cbGrpName->findText(QStringLiteral("DOCUMENTS")));
-        w->cbGrpName_Click();
-        w->cmdEdit->click();
-        for (const char* item : {"Company registration", "Tax certificate"})
-            clickCell(w->msfGrid, rowWith(w->msfGrid, 0, QLatin1String(item)), 1);
-        w->cmdSave->click();
+        markChecklist(w, QStringLiteral("DOCUMENTS"),
+                      {QStringLiteral("Company registration"), QStringLiteral("Tax certificate")},
+                      QStringLiteral("Class 1"));
     });
     QCOMPARE(boxes.last().text, QStringLiteral("Transaction completed successfuly"));
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regCheckListDtl WHERE bActive = 'Y'")), 2);
@@ -431,11 +372,7 @@ void TestNewUserRoad::fromAFreshDatabaseToTheApprovalLetter()
     QCOMPARE(checklist->txtFirmName->text(), firm);
     FlexGrid* marks = checklist->msfGrid;
     QCOMPARE(marks->rows(), 4); // the heading, the group and its two items
-    for (int r = 2; r <= 3; ++r) {
-        clickCell(marks, r, ChecklistAnswerGrid::kSubmitted);
-        clickCell(marks, r, ChecklistAnswerGrid::kDate);
-    }
-    clickCell(marks, 2, ChecklistAnswerGrid::kItem);
+    answerEveryItem(checklist);
     checklist->cmdSave->click();
     QCOMPARE(boxes.last().text, entrytext::kSaved);
     QCOMPARE(newUserRoadStatuses(), (QList<int>{11, 15}));
@@ -443,54 +380,8 @@ void TestNewUserRoad::fromAFreshDatabaseToTheApprovalLetter()
 
     // 9. The applicant's details: the profile and the technical director among the shareholders.
     open<frmFstRegUpgrdApplicantDetails>("mnuTrans", 11, [&](frmFstRegUpgrdApplicantDetails* w) {
-        AppWindowDriver<frmFstRegUpgrdApplicantDetails> d(QString(), w);
-        d.edit(ref);
-        QCOMPARE(w->txtFirmName->text(), firm);
-        d.control<QLineEdit>("txthoAddrL1")->setText(QStringLiteral("PO Box 77"));
-        d.control<QLineEdit>("txtTownHO")->setText(QStringLiteral("Port Town"));
-        w->dcbRegion->setCurrentIndex(w->dcbRegion->findText(QStringLiteral("PORT TOWN")));
-        w->cmbRegStatus->setEditText(QStringLiteral("Limited"));
-        d.control<QLineEdit>("txtCertInc")->setText(QStringLiteral("C-2019-77"));
-        QVERIFY(w->dcbClass->setBoundValue(1));
-        d.control<QDateEdit>("DTPRegYr")->setDate(QDate(2019, 1, 1));
-        d.control<QLineEdit>("txtLicenceno")->setText(QStringLiteral("L-77"));
-        d.control<QLineEdit>("txtIssuePlace")->setText(QStringLiteral("Port Town"));
-        w->gridMenu->activate(w->shareholders->view());
-        w->gridMenu->mnuAdd->trigger();
-        d.control<QLineEdit>("txtTotShare")->setText(QStringLiteral("1000"));
-        QVERIFY(d.type(w->shareholders, 0, "vFname", QStringLiteral("Amina")));
-        QVERIFY(d.type(w->shareholders, 0, "vSurName", QStringLiteral("Odera")));
-        QVERIFY(d.type(w->shareholders, 0, "nNoOfShares", QStringLiteral("600")));
-        QVERIFY(d.type(w->shareholders, 0, "cTechDir", QStringLiteral("Y")));
-        QVERIFY(d.pick(w->shareholders, 0, "vProf_Qualify_Name", 1));
-        QVERIFY(d.pick(w->shareholders, 0, "CountryName", 1));
-        // The README's example: the key staff member and the office, each in the position or
-        // establishment its criteria group's item names.
-        for (const RecommendationReadmeRow& need : needs) {
-            const qint64 group = groupIds.value(need.group);
-            DetailGridSection* section = group == 34 ? w->staff : group == 39 ? w->office : nullptr;
-            QVERIFY2(section,
-                     qPrintable(need.group + QStringLiteral(": no grid of the applicant's details")));
-            w->gridMenu->activate(section->view());
-            w->gridMenu->mnuAdd->trigger();
-            QVERIFY(d.pick(section, 0, "vCritDetlDesc", 1));
-            QCOMPARE(section->recordset()->valueAt(0, QStringLiteral("vCritDetlDesc")).toString(), need.item);
-            if (section == w->office) {
-                QVERIFY(d.type(section, 0, "nSize", need.required));
-                QVERIFY(d.type(section, 0, "nRooms", 1));
-                continue;
-            }
-            QVERIFY(d.type(section, 0, "vStaffName", QStringLiteral("Baraka Mwema")));
-            QVERIFY(d.pick(section, 0, "CountryName", 1));
-            QVERIFY(d.pick(section, 0, "vProf_Qualify_Name", 1));
-            QVERIFY(d.type(section, 0, "nTotExp", 12));
-            QVERIFY(d.type(section, 0, "nNoYrs", 4));
-            QVERIFY(d.type(section, 0, "vProfRegNo", QStringLiteral("ERB-2211")));
-            QVERIFY(d.type(section, 0, "cPermanent", QStringLiteral("Y")));
-        }
-        boxes.clear();
-        d.click("cmdSave");
-        QCOMPARE(boxes.last().text, applicanttext::kSaved);
+        enterApplicantDetails(w, ref, {firm, QStringLiteral("Amina"), QStringLiteral("Odera")}, needs,
+                              groupIds, boxes);
     });
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regfUDtls")), 1);
     QCOMPARE(number(QStringLiteral(
@@ -504,76 +395,17 @@ void TestNewUserRoad::fromAFreshDatabaseToTheApprovalLetter()
         sql(QStringLiteral("SELECT npSno FROM regTFURegShareholders WHERE vFname = 'Amina'")).toString();
 
     // 10. The technical director's biodata, found to meet the qualification.
-    open<BiodataWindow>("mnuTrans", 12, [&](BiodataWindow* w) {
-        WindowDriver d(w);
-        d.control<QLineEdit>("txtRefNo")->setText(ref);
-        d.click("cmdSearch");
-        auto* person = d.control<QComboBox>("cmbCntrctId");
-        person->setCurrentIndex(person->findText(director));
-        d.click("cmdEdit");
-        const auto choose = [&d](const char* combo, const QString& text) {
-            auto* c = d.control<QComboBox>(combo);
-            c->setCurrentIndex(c->findText(text));
-        };
-        d.control<QDateEdit>("dtpDOB")->setDate(QDate(1975, 2, 3));
-        d.control<QLineEdit>("txtBirthPlace")->setText(QStringLiteral("Port Town"));
-        choose("dcbCountry", QStringLiteral("ARLAND"));
-        d.control<QLineEdit>("txtRAHno")->setText(QStringLiteral("12"));
-        d.control<QLineEdit>("txtRAStreet")->setText(QStringLiteral("Main Street"));
-        choose("dcbRACountry", QStringLiteral("ARLAND"));
-        choose("dcbRACity", QStringLiteral("PORT TOWN"));
-        d.control<QLineEdit>("txtPAPobox")->setText(QStringLiteral("PO 77"));
-        choose("dcbPACountry", QStringLiteral("ARLAND"));
-        choose("dcbPATown", QStringLiteral("PORT TOWN"));
-        d.control<QCheckBox>("chkQlfMeet")->setChecked(true);
-        boxes.clear();
-        d.click("cmdSave");
-        QCOMPARE(boxes.last().text, xtext::biodata::kSaved);
-    });
+    VEK_STEP(open<BiodataWindow>("mnuTrans", 12,
+                                 [&](BiodataWindow* w) { meetQualifications(w, ref, director, boxes); }));
     QCOMPARE(sql(QStringLiteral("SELECT cQualified FROM regPBDtls")).toString(), QStringLiteral("Y"));
 
     // 11. The inspection, saved, and its Board Paper: the application is evaluated (status 20).
     auto* inspection = child<frmInspectionDetails>("mnuTrans", 16, QStringLiteral("frmInspectionDetails"));
     QVERIFY(inspection);
-    {
-        AppWindowDriver<frmInspectionDetails> d(QString(), inspection);
-        boxes.clear();
-        inspection->txtRefNo->setText(ref);
-        d.click("cmdNew");
-        QVERIFY2(boxes.count() == 0, qPrintable(boxes.texts().join(u'\n')));
-        QCOMPARE(inspection->txtFirmName->text(), firm);
-        inspection->txtTeamMem1->setText(QStringLiteral("INSPECTOR ONE"));
-        inspection->txtTeamMem2->setText(QStringLiteral("INSPECTOR TWO"));
-        inspection->txtApplTmName1->setText(QStringLiteral("AMINA ODERA"));
-        inspection->txtApplTmPos1->setText(QStringLiteral("DIRECTOR"));
-        inspection->txtOLStreet->setText(QStringLiteral("MAIN STREET"));
-        inspection->txtOLHNo->setText(QStringLiteral("HOUSE 4"));
-        inspection->txtOLDesc->setText(QStringLiteral("BLUE DOOR"));
-        inspection->txtOLProfOwn->setText(QStringLiteral("DEED"));
-        inspection->dcbOLTown->setCurrentIndex(inspection->dcbOLTown->findText(QStringLiteral("PORT TOWN")));
-        inspection->dtpInspDt->setDate(QDate::currentDate());
-        inspection->txtLocAddrL1->setText(QStringLiteral("YARD 1"));
-        inspection->txtLocAddrL2->setText(QStringLiteral("RIVER ROAD"));
-        inspection->txtLocProofOwn->setText(QStringLiteral("LEASE"));
-        inspection->txtOtherInfo->setPlainText(QStringLiteral("NONE"));
-        // What the inspectors found: the office as declared, the key staff member present.
-        EditableDetailGrid* office = inspection->office->model();
-        QCOMPARE(office->recordset()->recordCount(), 1);
-        QVERIFY(d.type(office, 0, "nActualSize", office->recordset()->valueAt(0, QStringLiteral("nSize"))));
-        QVERIFY(d.type(office, 0, "nActualRooms", 1));
-        QVERIFY(d.type(office, 0, "vEqpcond", QStringLiteral("G")));
-        EditableDetailGrid* staff = inspection->staff->model();
-        QCOMPARE(staff->recordset()->recordCount(), 1);
-        for (const char* field : {"vEmpProof", "vPresDep", "vWPNo", "vRegProof"})
-            QVERIFY(d.type(staff, 0, field, QStringLiteral("SEEN")));
-        for (const char* field : {"vSP", "vWP", "cWPSO"})
-            QVERIFY(d.type(staff, 0, field, QStringLiteral("Y")));
-        d.click("cmdSave");
-        QCOMPARE(boxes.last().text, inspectiontext::kSaved);
-        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regAppInspection")), 1);
-        boxes.clear();
-        d.click("cmdGenerate");
-    }
+    VEK_STEP(enterInspection(inspection, ref, firm, boxes));
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regAppInspection")), 1);
+    boxes.clear();
+    inspection->cmdGenerate->click();
     // The README's example recommends the class applied for: nothing to tell the clerk.
     QVERIFY2(boxes.count() == 0, qPrintable(boxes.texts().join(u'\n')));
     QCOMPARE(number(QStringLiteral("SELECT nClassApproved FROM regProcessing")), 1);
@@ -597,18 +429,7 @@ void TestNewUserRoad::fromAFreshDatabaseToTheApprovalLetter()
     auto* submission = child<frmMBSub>("mnuTrans", 18, QStringLiteral("frmMBSub"));
     QVERIFY(submission);
     const auto submit = [&](QRadioButton* to, int status) {
-        to->click();
-        submission->cmdSearch->click();
-        const int row = rowWith(submission->msfGrid, 1, ref);
-        QVERIFY2(row > 0, qPrintable(boxes.texts().join(u'\n')));
-        QCOMPARE(submission->msfGrid->textMatrix(row, 0), firm);
-        submission->cmdEdit->click();
-        submission->msfGrid->setCurrentCell(row, 5);
-        submission->msfGrid_Click();
-        QCOMPARE(submission->msfGrid->textMatrix(row, 5), QStringLiteral("Y"));
-        boxes.clear();
-        submission->cmdSave->click();
-        QCOMPARE(boxes.texts(), QStringList{xtext::board::kSaved});
+        VEK_STEP(submitTo(submission, to, ref, firm, boxes));
         QCOMPARE(newUserRoadStatuses().constLast(), status);
     };
     auto* decision = child<frmMgmtBoardApproval>("mnuTrans", 19, QStringLiteral("frmMgmtBoardApproval"));
@@ -619,12 +440,7 @@ void TestNewUserRoad::fromAFreshDatabaseToTheApprovalLetter()
         const int row = rowWith(decision->msfGrid, 0, firm);
         QVERIFY2(row > 0, qPrintable(boxes.texts().join(u'\n')));
         decision->cmdNew->click();
-        decision->msfGrid->setCurrentCell(row, 3);
-        decision->dcb1->setCurrentIndex(decision->dcb1->findText(QStringLiteral("Class 1")));
-        CommitCellEditor(decision->msfGrid, decision->dcb1);
-        decision->msfGrid->setCurrentCell(row, 4);
-        decision->cmb1->setCurrentIndex(decision->cmb1->findText(QStringLiteral("Approved")));
-        CommitCellEditor(decision->msfGrid, decision->cmb1);
+        board::decideRow(*decision, row, QStringLiteral("Class 1"), QStringLiteral("Approved"));
         decision->txtMeetDtls->setText(meeting);
         boxes.clear();
         decision->cmdSave->click();

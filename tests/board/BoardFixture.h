@@ -77,10 +77,11 @@ inline QString clerkOf(const QString& location)
 }
 
 // Every row `select` returns, its columns joined by "|" (null as "-"), read by the test's own
-// connection.
-inline QStringList storedRows(const QString& select, const QVariantList& values = {})
+// connection (or by `connection`: the program's, for its session's work tables).
+inline QStringList storedRows(const QString& select, const QVariantList& values = {},
+                              Connection* connection = nullptr)
 {
-    Connection& cn = test::testStatementsConnection();
+    Connection& cn = connection ? *connection : test::testStatementsConnection();
     QSqlQuery q(cn.database());
     DbError e;
     if (!cn.exec(q, select, values, &e))
@@ -112,6 +113,21 @@ inline QStringList boardDayRows()
            storedRows(QStringLiteral(
                "SELECT cpLocCode, npCtrId, npRegProcId, npStatusCode, dStatus_date, vRemarks, vfkUserId"
                " FROM regAppStatuses ORDER BY npCtrId, npRegProcId, npStatusCode, dStatus_date"));
+}
+
+// What the Board's and the Management's days store now and did not when `before` was read ("+ "
+// and the row) and what they stored then and do not now ("- " and the row), one a line: empty when
+// nothing changed.
+inline QString boardDayChanges(const QStringList& before)
+{
+    QStringList added = boardDayRows();
+    QStringList changes;
+    for (const QString& row : before)
+        if (!added.removeOne(row))
+            changes << QStringLiteral("- ") + row;
+    for (const QString& row : std::as_const(added))
+        changes << QStringLiteral("+ ") + row;
+    return changes.join(u'\n');
 }
 
 // Dates the last save of every meeting, decision and application a year back, so that a save that

@@ -1,4 +1,5 @@
 #include "BoardFixture.h"
+#include "BoardWindowDrives.h"
 #include "ReportTestSupport.h"
 #include "ShownBoxes.h"
 #include "TestSupport.h"
@@ -67,30 +68,8 @@ bool shownForClicks(QWidget& w)
     return QTest::qWaitForWindowExposed(&w);
 }
 
-// Chooses a class and a decision in a row of the decision grid through its editors.
-void decideRow(frmMgmtBoardApproval& w, int row, const QString& cls, const QString& decision)
-{
-    w.msfGrid->setCurrentCell(row, 3);
-    w.dcb1->setCurrentIndex(w.dcb1->findText(cls));
-    CommitCellEditor(w.msfGrid, w.dcb1);
-    w.msfGrid->setCurrentCell(row, 4);
-    w.cmb1->setCurrentIndex(w.cmb1->findText(decision));
-    CommitCellEditor(w.msfGrid, w.cmb1);
-}
-
 const QString kHQ = QStringLiteral("HQ");
 const QString kBR2 = QStringLiteral("BR2");
-
-// The rows of the decision grid as the clerk sees them: name, class, decision and remark.
-QStringList shownRows(const FlexGrid* grid)
-{
-    QStringList rows;
-    for (int r = 1; r < grid->rows(); ++r)
-        rows << QStringList{grid->textMatrix(r, 0), grid->textMatrix(r, 3), grid->textMatrix(r, 4),
-                            grid->textMatrix(r, 5)}
-                    .join(u'|');
-    return rows;
-}
 
 // Every cell of a grid, row by row.
 QStringList allCells(const FlexGrid* grid)

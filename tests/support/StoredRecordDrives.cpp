@@ -216,11 +216,11 @@ std::unique_ptr<frmRegCriteriaWeights> weightsOf(const QString& name, const QVar
     return w;
 }
 
-void chooseFirstRegistrationDocuments(frmChecklistGroupDetail* w)
+void chooseFirstRegistrationDocuments(frmChecklistGroupDetail* w, const QString& group)
 {
     w->dcbApplType->setCurrentIndex(w->dcbApplType->findData(11));
     w->dcbContCat->setCurrentIndex(w->dcbContCat->findData(1));
-    w->cbGrpName->setCurrentIndex(w->cbGrpName->findText(QStringLiteral("documents")));
+    w->cbGrpName->setCurrentIndex(w->cbGrpName->findText(group, Qt::MatchFixedString));
     w->cbGrpName_Click();
 }
 

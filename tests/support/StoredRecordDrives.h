@@ -101,9 +101,10 @@ void chooseWeightsSet(frmRegCriteriaWeights* w, const QVariantList& set);
 std::unique_ptr<frmRegCriteriaWeights> weightsOf(const QString& name, const QVariantList& set);
 
 // The documents asked of first registrations of local applicants chosen in the checklist
-// definition; firstRegistrationDocuments opens the window on the latest version stored (null when
-// none is).
-void chooseFirstRegistrationDocuments(frmChecklistGroupDetail* w);
+// definition: the checklist group named `group` (letter case aside); firstRegistrationDocuments
+// opens the window on the latest version stored of the group "documents" (null when none is).
+void chooseFirstRegistrationDocuments(frmChecklistGroupDetail* w,
+                                      const QString& group = QStringLiteral("documents"));
 std::unique_ptr<frmChecklistGroupDetail> firstRegistrationDocuments();
 
 // The particulars of a new first registration of a local applicant entered as the clerk enters
