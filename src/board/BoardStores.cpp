@@ -192,12 +192,44 @@ bool findDecisionRow(Connection& cn, const QString& locCode, const QString& body
     return true;
 }
 
-// Writes the meeting's decision row of `row`: updates the row `serial` names (its serial and class
-// applied stay), else inserts one under the table-wide largest serial plus one.
+// The meeting's stored decision row `serial`, as a save compares it (its class decided, decision and
+// remark); missing when it is gone. False on an error.
+bool readDecisionRow(Connection& cn, qint64 serial, RowAsRead* stored, DbError* error)
+{
+    DbError e;
+    const QVariantList held = cn.firstRowKept(
+        QStringLiteral("SELECT nClassApproved, nDecision, vRemarks FROM regMBMeetDtls WHERE npSNo = ?"), {serial},
+        &e);
+    if (e)
+        return setError(error, e);
+    *stored = held.size() == 3 ? RowAsRead::of({{QStringLiteral("nClassApproved"), held.at(0)},
+                                                {QStringLiteral("nDecision"), held.at(1)},
+                                                {QStringLiteral("vRemarks"), held.at(2)}})
+                               : RowAsRead::missing();
+    return true;
+}
+
+// The columns of a decision row that `row` (with the class it decides) would write.
+QVariantMap decisionValues(const DecisionRow& row, const std::optional<qint64>& classDecided)
+{
+    return {{QStringLiteral("nClassApproved"), idOrNull(classDecided)},
+            {QStringLiteral("nDecision"), row.decision},
+            {QStringLiteral("vRemarks"), remarkOrNa(row.remark)}};
+}
+
+// Whether `row` differs from the stored decision row `stored` (a missing row differs).
+bool changesDecisionRow(const RowAsRead& stored, const DecisionRow& row, const std::optional<qint64>& classDecided)
+{
+    return !stored.found || !changedColumns(decisionValues(row, classDecided), stored.values).isEmpty();
+}
+
+// Writes the meeting's decision row of `row`: updates the row `serial` names where the decision
+// changes it as `stored` holds it (its serial and class applied stay), else inserts one under the
+// table-wide largest serial plus one.
 bool writeDecisionRow(Connection& cn, const QString& locCode, const QString& body, const QVariant& date,
                       const DecisionRow& row, const AppState& state,
                       const std::optional<qint64>& classDecided, const std::optional<qint64>& serial,
-                      const QString& userId, const QDateTime& now, DbError* error)
+                      const RowAsRead& stored, const QString& userId, const QDateTime& now, DbError* error)
 {
     const QString remark = remarkOrNa(row.remark);
     if (serial) {
@@ -208,22 +240,8 @@ bool writeDecisionRow(Connection& cn, const QString& locCode, const QString& bod
                                   QString(),
                                   QString(),
                                   QString()};
-        DbError e;
-        const QVariantList held = cn.firstRowKept(
-            QStringLiteral("SELECT nClassApproved, nDecision, vRemarks FROM regMBMeetDtls WHERE npSNo = ?"),
-            {*serial}, &e);
-        if (e)
-            return setError(error, e);
-        const RowAsRead stored = held.size() == 3
-                                     ? RowAsRead::of({{QStringLiteral("nClassApproved"), held.at(0)},
-                                                      {QStringLiteral("nDecision"), held.at(1)},
-                                                      {QStringLiteral("vRemarks"), held.at(2)}})
-                                     : RowAsRead();
         return updateChanged(
-            cn, record, stored,
-            {{QStringLiteral("nClassApproved"), idOrNull(classDecided)},
-             {QStringLiteral("nDecision"), row.decision},
-             {QStringLiteral("vRemarks"), remark}},
+            cn, record, stored.found ? stored : RowAsRead(), decisionValues(row, classDecided),
             {{QStringLiteral("vfkUserID"), userId}, {QStringLiteral("dLast_Update_Date"), sqlDateTime(now)}},
             nullptr, error);
     }
@@ -498,18 +516,24 @@ BoardSaveOutcome DecisionStore::save(const Meeting& meeting, const QList<Decisio
             moved.add(ref, state);
             continue;
         }
+        const std::optional<qint64> classDecided =
+            row.classDecided && *row.classDecided != 0 ? row.classDecided : std::nullopt;
+        RowAsRead stored = RowAsRead::missing();
+        if (serial && !readDecisionRow(m_cn, *serial, &stored, error))
+            return out;
+        // Moved on since this meeting decided it: left as it is, and named only where the clerk
+        // changed its decision (a row saved back as it was tells nothing).
         if (!open && state.current != code) {
-            out.alreadyMoved << ref;
+            if (changesDecisionRow(stored, row, classDecided))
+                out.alreadyMoved << ref;
             continue;
         }
         if (open && state.latest.isValid() && meeting.date < state.latest) {
             out.backdated << ref;
             continue;
         }
-        const std::optional<qint64> classDecided =
-            row.classDecided && *row.classDecided != 0 ? row.classDecided : std::nullopt;
-        if (!writeDecisionRow(m_cn, m_locCode, body, date, row, state, classDecided, serial, m_userId, now,
-                              error))
+        if (!writeDecisionRow(m_cn, m_locCode, body, date, row, state, classDecided, serial, stored, m_userId,
+                              now, error))
             return out;
         // Approved needs the class approved: without one the stage stays open, and the body's
         // approval reaches neither the application nor its next stage.

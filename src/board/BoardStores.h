@@ -159,7 +159,8 @@ public:
     //     status refuses the save;
     //   - at 30 or 40 with a decision row of this meeting, the decision row and the class are
     //     corrected and no second status is written;
-    //   - otherwise nothing is written for it and it is listed in `alreadyMoved`.
+    //   - otherwise nothing is written for it, and it is listed in `alreadyMoved` where the row
+    //     differs from its stored decision (one saved back as it was is not named).
     // A row is written only where it changes: a decision row the meeting holds as saved, and an
     // application that holds the chosen class at the meeting's date already, keep their stamps.
     // A decided application of another location is listed in `otherLocation` and gets nothing: it

@@ -427,15 +427,14 @@ void TestOfficeDay::twoLocationsCarryTheirApplicationsToTheirLettersOnOneBoardDa
         l.meetings->cmdEdit->click();
         return board::shownRows(l.meetings->msfGrid);
     };
-    // The Management's decision was followed by the Board's: its save names the application as left.
-    const auto saveUnchanged = [&](DayLocation& l, bool ofBoard, const QStringList& shown) {
+    // Nothing typed: the save writes nothing and names nothing, not even the Management's decision
+    // the Board's has followed since.
+    const auto saveUnchanged = [&](DayLocation& l, const QStringList& shown) {
         signInAt(l);
         boxes.clear();
         l.meetings->cmdSave->click();
         QCOMPARE(board::boardDayChanges(stored), QString());
-        QCOMPARE(boxes.texts().join(u'\n'),
-                 (ofBoard ? QString() : xtext::board::kAlreadyMoved.arg(l.ref) + u'\n') +
-                     xtext::board::kSaved);
+        QCOMPARE(boxes.texts().join(u'\n'), xtext::board::kSaved);
         const QString decided = l.applicant.firm + QStringLiteral("|Class 1|Approved|NA");
         QCOMPARE(shown.join(u'\n'), decided);
         QCOMPARE(board::shownRows(l.meetings->msfGrid).join(u'\n'), decided);
@@ -443,8 +442,8 @@ void TestOfficeDay::twoLocationsCarryTheirApplicationsToTheirLettersOnOneBoardDa
     for (bool ofBoard : {false, true}) {
         const QStringList branchShown = openForEdit(branch, ofBoard);
         const QStringList headShown = openForEdit(head, ofBoard);
-        VEK_STEP(saveUnchanged(head, ofBoard, headShown));
-        VEK_STEP(saveUnchanged(branch, ofBoard, branchShown));
+        VEK_STEP(saveUnchanged(head, headShown));
+        VEK_STEP(saveUnchanged(branch, branchShown));
     }
     for (int i = 0; i < 2; ++i)
         QCOMPARE(generateLetters(office[i], office[1 - i], boxes).join(u'\n'), letters[i].join(u'\n'));

@@ -341,12 +341,15 @@ private slots:
     void anApplicationThatMovedOnIsLeftWhole_data()
     {
         QTest::addColumn<bool>("thisMeeting"); // its decision was recorded by the meeting saved again
-        QTest::newRow("decided at another meeting: refused") << false;
-        QTest::newRow("decided at this meeting, then submitted to the Board: left") << true;
+        QTest::addColumn<bool>("changed");     // the row saved differs from the stored decision
+        QTest::newRow("decided at another meeting: refused") << false << true;
+        QTest::newRow("decided at this meeting, then submitted to the Board: left") << true << true;
+        QTest::newRow("decided at this meeting, moved on, saved back as it was: left unnamed") << true << false;
     }
     void anApplicationThatMovedOnIsLeftWhole()
     {
         QFETCH(bool, thisMeeting);
+        QFETCH(bool, changed);
         const AppKey key = submittedToManagement(1);
         const Meeting first = meeting(MeetingBody::Management, day(5));
         QCOMPARE(decide(first, {decided(key, 2, Approved)}).result, BoardSaveOutcome::Saved);
@@ -355,10 +358,11 @@ private slots:
         const QStringList before = decisionRows();
 
         DbError e;
-        const BoardSaveOutcome out = decide(thisMeeting ? first : meeting(MeetingBody::Management, day(7)),
-                                            {decided(key, 3, Rejected, QStringLiteral("again"))}, &e);
+        const BoardSaveOutcome out =
+            decide(thisMeeting ? first : meeting(MeetingBody::Management, day(7)),
+                   {changed ? decided(key, 3, Rejected, QStringLiteral("again")) : decided(key, 2, Approved)}, &e);
         QCOMPARE(out.result, thisMeeting ? BoardSaveOutcome::Saved : BoardSaveOutcome::Failed);
-        QCOMPARE(out.alreadyMoved, thisMeeting ? QStringList{QStringLiteral("REF1")} : QStringList());
+        QCOMPARE(out.alreadyMoved, thisMeeting && changed ? QStringList{QStringLiteral("REF1")} : QStringList());
         QCOMPARE(e.kind, thisMeeting ? DbErrorKind::None : DbErrorKind::Conflict);
         QCOMPARE(
             number(QStringLiteral("SELECT COUNT(*) FROM regMBMeet WHERE dMeetDate = ?"), {sqlDate(day(7))}),
