@@ -194,6 +194,8 @@ const QList<Rule>& rules()
          "the condition is (G)ood or (B)ad"},
         {"frmInspectionDetails", "dgdEqp:vEqpCond", "G|B", "", "G", "the condition is (G)ood or (B)ad"},
         {"frmInspectionDetails", "dgdEqp:cWorkGrd", "W|G", "", "W", "the plant is (W)orking or (G)rounded"},
+        {"frmInspectionDetails", "dgdFirmExp:vProjStatus", "C|O", "", "C",
+         "a project inspected is (C)ompleted or (O)ngoing"},
     };
     return list;
 }
@@ -1404,8 +1406,6 @@ void TestEveryControlSaves::changeEveryControl(const WindowThatSaves& row, QStri
                        boxes.textsSince(0).join(u'|');
         return;
     }
-    if (const RecordKinds* kinds = recordKindsOf(row.window))
-        *kind = kinds->kindShown(w.get());
     // A save may give the record another reference (a rename): the window shows the one it bound.
     Found found = foundIn(w.get());
     const auto follow = [&] {
@@ -1418,6 +1418,9 @@ void TestEveryControlSaves::changeEveryControl(const WindowThatSaves& row, QStri
                        boxes.textsSince(0).join(u'|');
         return;
     }
+    // The record Edit opened, which a window found by its reference binds only now.
+    if (const RecordKinds* kinds = recordKindsOf(row.window))
+        *kind = kinds->kindShown(w.get());
     // The places are found in a window of their own: entering a grid's cells changes some.
     QStringList unknown;
     QList<Place> places = placesOf(w.get(), &unknown);

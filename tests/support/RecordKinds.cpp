@@ -6,6 +6,8 @@
 #include "board/frmMBSub.h"
 #include "board/frmMgmtBoardApproval.h"
 #include "criteria/frmCriteriaMaster.h"
+#include "inspection/InspectionStore.h"
+#include "inspection/frmInspectionDetails.h"
 #include "register/ChangeInfo.h"
 #include "register/frmChangeInfo.h"
 #include "shell/VEKDatEnv.h"
@@ -42,6 +44,30 @@ QString fileKindShown(QWidget* w)
 {
     auto* f = qobject_cast<frmFstRegUpgrdApplicantDetails*>(w);
     return f && f->boundKey().isValid() ? fileKind(f->boundKey().applTypeId) : QString();
+}
+
+// ---- the inspection ----------------------------------------------------------------------------------
+
+// The save writes the projects inspected of an application of a type that has them.
+QString inspectionKind(qint64 type)
+{
+    return isProjectType(type) ? QStringLiteral("an inspection with the projects inspected")
+                               : QStringLiteral("an inspection without projects");
+}
+
+QStringList inspectionKinds()
+{
+    QStringList kinds;
+    for (const qint64 type : {appltype::kFirstRegistration, appltype::kUpgrading, appltype::kReview})
+        if (!kinds.contains(inspectionKind(type)))
+            kinds << inspectionKind(type);
+    return kinds;
+}
+
+QString inspectionKindShown(QWidget* w)
+{
+    auto* f = qobject_cast<frmInspectionDetails*>(w);
+    return f && f->boundKey().isValid() ? inspectionKind(f->boundKey().applTypeId) : QString();
 }
 
 // ---- Change of Basic Info ----------------------------------------------------------------------------
@@ -131,6 +157,7 @@ const QList<RecordKinds>& recordKinds()
     static const QList<RecordKinds> list{
         {QStringLiteral("frmFstRegUpgrdApplicantDetails"), fileKinds(), fileKindShown},
         {QStringLiteral("frmChangeInfo"), basicInfoKinds(), basicInfoKindShown},
+        {QStringLiteral("frmInspectionDetails"), inspectionKinds(), inspectionKindShown},
         {QStringLiteral("frmMgmtBoardApproval"), bodyKinds(kMeetings),
          [](QWidget* w) { return bodyKindShown<frmMgmtBoardApproval>(w, kMeetings); }},
         {QStringLiteral("frmMBSub"), bodyKinds(kSubmissions),

@@ -220,10 +220,11 @@ std::unique_ptr<QWidget> afterInspection(const SaveClick& save)
     return byReference<frmCheckListAfterInsp>(QStringLiteral("frmCheckListAfterInsp"), ref, true);
 }
 
-// An inspection of an application entered in full and stored through the window first.
-std::unique_ptr<QWidget> anInspection(const SaveClick& save)
+// An inspection of an application of `applType` entered in full and stored through the
+// window first.
+std::unique_ptr<QWidget> anInspection(qint64 applType, const SaveClick& save)
 {
-    const QString ref = application(0, 15, 1);
+    const QString ref = application(applType, 15, 1);
     {
         inspection::Window d;
         if (!d.enterNewInFull(ref))
@@ -418,7 +419,10 @@ const QList<WindowThatSaves>& windowsThatSave()
              })},
             {QStringLiteral("frmCheckListAfterInsp"), QStringLiteral("an after-inspection checklist"),
              afterInspection},
-            {QStringLiteral("frmInspectionDetails"), QStringLiteral("an inspection"), anInspection},
+            {QStringLiteral("frmInspectionDetails"), QStringLiteral("a first registration's inspection"),
+             [](const SaveClick& save) { return anInspection(appltype::kFirstRegistration, save); }},
+            {QStringLiteral("frmInspectionDetails"), QStringLiteral("an upgrading's inspection"),
+             [](const SaveClick& save) { return anInspection(appltype::kUpgrading, save); }},
             {QStringLiteral("frmMBSub"), QStringLiteral("the submissions to the management"),
              stored([] { return widget(managementSubmissions()); })},
             {QStringLiteral("frmMBSub"), QStringLiteral("the submissions to the board"),
