@@ -20,54 +20,41 @@ namespace vek::test {
 
 namespace {
 
-// ---- the application types an applicant's file window takes -------------------------------------
+// ---- the application types a file window takes ----------------------------------------------------
 
-// Every application type the program knows (appltype), but the temporary registration, whose file
-// has a window of its own: a first registration's file, and an upgrading's or a review's, which
-// carries the contractor's registration besides.
+// The kinds of the application types a window takes, each as `kindOf` tells it: every type the
+// program knows (appltype) but the temporary registration, whose file has windows of its own.
+using TypeKind = QString (*)(qint64 type);
+
+QStringList kindsOfTypes(TypeKind kindOf)
+{
+    QStringList kinds;
+    for (const qint64 type : {appltype::kFirstRegistration, appltype::kUpgrading, appltype::kReview})
+        if (!kinds.contains(kindOf(type)))
+            kinds << kindOf(type);
+    return kinds;
+}
+
+// The kind of the application a window of the type W binds.
+template <class W> QString typeKindShown(QWidget* w, TypeKind kindOf)
+{
+    auto* f = qobject_cast<W*>(w);
+    return f && f->boundKey().isValid() ? kindOf(f->boundKey().applTypeId) : QString();
+}
+
+// An applicant's file: a first registration's, and an upgrading's or a review's, which carries the
+// contractor's registration besides.
 QString fileKind(qint64 type)
 {
     return appltype::isUpgrade(type) ? QStringLiteral("an upgrading's or review's file")
                                      : QStringLiteral("a first registration's file");
 }
 
-QStringList fileKinds()
-{
-    QStringList kinds;
-    for (const qint64 type : {appltype::kFirstRegistration, appltype::kUpgrading, appltype::kReview})
-        if (!kinds.contains(fileKind(type)))
-            kinds << fileKind(type);
-    return kinds;
-}
-
-QString fileKindShown(QWidget* w)
-{
-    auto* f = qobject_cast<frmFstRegUpgrdApplicantDetails*>(w);
-    return f && f->boundKey().isValid() ? fileKind(f->boundKey().applTypeId) : QString();
-}
-
-// ---- the inspection ----------------------------------------------------------------------------------
-
-// The save writes the projects inspected of an application of a type that has them.
+// The inspection: its save writes the projects inspected of an application of a type that has them.
 QString inspectionKind(qint64 type)
 {
     return isProjectType(type) ? QStringLiteral("an inspection with the projects inspected")
                                : QStringLiteral("an inspection without projects");
-}
-
-QStringList inspectionKinds()
-{
-    QStringList kinds;
-    for (const qint64 type : {appltype::kFirstRegistration, appltype::kUpgrading, appltype::kReview})
-        if (!kinds.contains(inspectionKind(type)))
-            kinds << inspectionKind(type);
-    return kinds;
-}
-
-QString inspectionKindShown(QWidget* w)
-{
-    auto* f = qobject_cast<frmInspectionDetails*>(w);
-    return f && f->boundKey().isValid() ? inspectionKind(f->boundKey().applTypeId) : QString();
 }
 
 // ---- Change of Basic Info ----------------------------------------------------------------------------
@@ -155,9 +142,11 @@ QString criteriaKindShown(QWidget* w)
 const QList<RecordKinds>& recordKinds()
 {
     static const QList<RecordKinds> list{
-        {QStringLiteral("frmFstRegUpgrdApplicantDetails"), fileKinds(), fileKindShown},
+        {QStringLiteral("frmFstRegUpgrdApplicantDetails"), kindsOfTypes(fileKind),
+         [](QWidget* w) { return typeKindShown<frmFstRegUpgrdApplicantDetails>(w, fileKind); }},
         {QStringLiteral("frmChangeInfo"), basicInfoKinds(), basicInfoKindShown},
-        {QStringLiteral("frmInspectionDetails"), inspectionKinds(), inspectionKindShown},
+        {QStringLiteral("frmInspectionDetails"), kindsOfTypes(inspectionKind),
+         [](QWidget* w) { return typeKindShown<frmInspectionDetails>(w, inspectionKind); }},
         {QStringLiteral("frmMgmtBoardApproval"), bodyKinds(kMeetings),
          [](QWidget* w) { return bodyKindShown<frmMgmtBoardApproval>(w, kMeetings); }},
         {QStringLiteral("frmMBSub"), bodyKinds(kSubmissions),
