@@ -22,6 +22,12 @@ inline constexpr qint64 kFirstRegistration = 11;
 inline constexpr qint64 kUpgrading = 12;
 inline constexpr qint64 kTemporary = 13;
 inline constexpr qint64 kReview = 15;
+// An upgrading or a review: an application of a registered contractor, whose file carries his
+// registration (class, year, licence) besides what a first registration's does.
+inline constexpr bool isUpgrade(qint64 type)
+{
+    return type == kUpgrading || type == kReview;
+}
 } // namespace appltype
 
 // The key of one application's detail rows: location, contractor, reference number and application

@@ -31,11 +31,6 @@ QLineEdit* box(const QString& name, const QString& tip, QWidget* parent, bool ri
     return e;
 }
 
-bool upgrading(qint64 applType)
-{
-    return applType == appltype::kUpgrading || applType == appltype::kReview;
-}
-
 } // namespace
 
 FirmProfileForm::FirmProfileForm(QWidget* tab, const ProfileFormLook& look)
@@ -213,7 +208,7 @@ void FirmProfileForm::show(const std::optional<FirmProfile>& loaded, qint64 appl
         const QVariant total = loaded && p.totalShares ? *p.totalShares : QVariant();
         txtTotShare->setText(total.isNull() ? QString() : applicantrules::showWhole(total.toDouble()));
     }
-    const bool up = upgrading(applType);
+    const bool up = appltype::isUpgrade(applType);
     dcbClass->setBoundValue(up ? p.upgradeClass : QVariant());
     setDateBoxValue(DTPRegYr, up && p.yearOfReg > 0 ? QDate(p.yearOfReg, 1, 1) : QDate());
     txtLicenceno->setText(up ? p.busLicNo : QString());
@@ -245,7 +240,7 @@ FirmProfile FirmProfileForm::stamp(qint64 applType) const
         const TypedNumber total = readTypedNumber(txtTotShare->text());
         p.totalShares = total.isNumber() ? QVariant(total.value) : QVariant();
     }
-    if (upgrading(applType)) {
+    if (appltype::isUpgrade(applType)) {
         p.upgradeClass = dcbClass->boundValue();
         p.yearOfReg = dateBoxValue(DTPRegYr).isValid() ? dateBoxValue(DTPRegYr).year() : 0;
         p.busLicNo = txtLicenceno->text().trimmed();

@@ -659,7 +659,7 @@ DetailGridSection* makeFirmExpSection(Connection& connection, QWidget* parent, c
     SectionPolicy own = policy;
     own.grid.menuRefusal = [s]() -> std::optional<Refusal> {
         const qint64 type = s->key().applTypeId;
-        if (type == appltype::kUpgrading || type == appltype::kReview)
+        if (appltype::isUpgrade(type))
             return std::nullopt;
         return refuse(st::kUpgradingOnly);
     };

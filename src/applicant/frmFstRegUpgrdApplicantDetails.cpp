@@ -350,7 +350,7 @@ bool frmFstRegUpgrdApplicantDetails::ValidateAppProfile()
     };
     if (!key().isValid() || !m_finder->found())
         return fail(applicanttext::kEditNotFound, -1, nullptr);
-    if (key().applTypeId == appltype::kUpgrading || key().applTypeId == appltype::kReview) {
+    if (appltype::isUpgrade(key().applTypeId)) {
         if (dcbClass->currentText().trimmed().isEmpty() || dcbClass->boundValue().isNull())
             return fail(applicanttext::kClass, 0, dcbClass);
         if (!dateBoxValue(DTPRegYr).isValid())

@@ -146,7 +146,7 @@ StoredSet figureSet(const FigureTable& t, const AppDetailKey& key)
 
 bool isProjectType(qint64 type)
 {
-    return type == appltype::kUpgrading || type == appltype::kReview;
+    return appltype::isUpgrade(type);
 }
 
 std::optional<InspectionSearch> InspectionStore::search(const QString& refNo, const QString& locCode,

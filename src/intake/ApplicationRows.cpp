@@ -40,6 +40,13 @@ ApplicationRowTable byContractor(const char* table)
     return {QString::fromLatin1(table), kLoc, kCtr, {}, {}, {}};
 }
 
+// `t`, whose new rows a user adds are not held to a stored application, and why.
+ApplicationRowTable notHeld(ApplicationRowTable t, const char* why)
+{
+    t.notHeld = QString::fromLatin1(why);
+    return t;
+}
+
 QList<ApplicationRowTable> declare()
 {
     QList<ApplicationRowTable> list;
@@ -65,13 +72,20 @@ QList<ApplicationRowTable> declare()
          << byReference("regStaffPbDtls") << byReference("regStaffTrgDet") << byReference("regStaffWrkExp");
     // The inspection.
     list << byReference("regAppInspection") << byReference("regFUProjInsp") << byReference("regAEIWrkLoc");
-    // The checklists, the paper file's movements and the board's decisions.
+    // The checklists, the paper file's movements and the meetings' decisions (each location decides
+    // its own applications in its own meeting).
     list << bySerial("regAppChkLstDtls") << ofReference("regAppChkLstDtlsAfterInsp", "vfkRefNo")
-         << ofReference("regFileMvmtDtls", "vRefNo")
+         << notHeld(ofReference("regFileMvmtDtls", "vRefNo"),
+                    "a movement is held by a rule of its own: filed only under a reference an application "
+                    "at its location carries, once a rename of that file has ended")
          << bySerial("regMBMeetDtls", QStringLiteral("nCtrId"), QStringLiteral("nRegProcID"));
     // The register of the contractor, and what is kept of the contractor at any location.
-    list << byContractor("regContractors") << byContractor("regCtrStatuses")
-         << ApplicationRowTable{QStringLiteral("rndarfWkopp"), {}, kCtr, {}, {}, {}};
+    list << notHeld(byContractor("regContractors"), "a contractor's register: no user adds a row of it")
+         << notHeld(byContractor("regCtrStatuses"),
+                    "a contractor's status events, of his register or his temporary registration, not of one "
+                    "application: a new one is held to the user's location only")
+         << notHeld(ApplicationRowTable{QStringLiteral("rndarfWkopp"), {}, kCtr, {}, {}, {}},
+                    "kept of a contractor at any location: no user adds a row of it");
     return list;
 }
 

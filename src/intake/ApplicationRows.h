@@ -17,6 +17,9 @@ struct ApplicationRowTable
     QString refColumn;    // its reference number
     QString typeColumn;   // its application type
     QString serialColumn; // its serial within the contractor
+    // Why a user's new row of the table is not held, on an office server, to an application stored
+    // at the row's location under these columns; empty: it is.
+    QString notHeld = QString();
 };
 
 // A table that holds a contractor id, an application serial or a reference number and yet no

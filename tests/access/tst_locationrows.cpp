@@ -534,6 +534,27 @@ void TestLocationRows::aClerkWritesNoRowHisWindowsWouldNot_data()
         << "SELECT COUNT(*) FROM regAppStatuses WHERE npCtrId = 603"
         << "0"
         << "are added only for an application stored at their location";
+    QTest::newRow("he decides the application the location receives next")
+        << QStringList{"INSERT INTO regMBMeet (cpLocCode, cpMeetType, dMeetDate, cBMMeetType, vMeetDtls, "
+                       "vfkUserId) VALUES ('BR1', 'B', '2026-06-01', 'G', 'June', '%USER%')",
+                       "INSERT INTO regMBMeetDtls (cpLocCode, cpMeetType, dMeetDate, npSNo, nCtrId, "
+                       "nRegProcID, nClassApproved, nDecision, vfkUserID) VALUES ('BR1', 'B', '2026-06-01', "
+                       "3, "
+                       "603, 1, 4, 1, '%USER%')"}
+        << "SELECT COUNT(*) FROM regMBMeetDtls WHERE nCtrId = 603"
+        << "0"
+        << "Rows of an application (board decisions) are added only for an application stored at their "
+           "location: none is stored as BR1/603/1";
+    // Each location decides its own applications, in its own meeting.
+    QTest::newRow("he records a decision at his location on BR2's application")
+        << QStringList{"INSERT INTO regMBMeet (cpLocCode, cpMeetType, dMeetDate, cBMMeetType, vMeetDtls, "
+                       "vfkUserId) VALUES ('BR1', 'B', '2026-06-01', 'G', 'June', '%USER%')",
+                       "INSERT INTO regMBMeetDtls (cpLocCode, cpMeetType, dMeetDate, npSNo, nCtrId, "
+                       "nRegProcID, nDecision, vfkUserID) VALUES ('BR1', 'B', '2026-06-01', 2, 601, 1, 2, "
+                       "'%USER%')"}
+        << "SELECT string_agg(cpLocCode || ' ' || nDecision, ',' ORDER BY npSNo) FROM regMBMeetDtls"
+        << "BR2 0"
+        << "none is stored as BR1/601/1";
     QTest::newRow("he files key staff under the reference the location gives next")
         << QStringList{"INSERT INTO regFUStaff (npSno, cpLocCode, npCtrId, vfkRefNo, nfkApplID, vStaffName, "
                        "vkfUserId) VALUES (90, 'BR1', 603, 'R1-E', 11, 'Site Engineer', '%USER%')"}
@@ -629,7 +650,7 @@ void TestLocationRows::aClerkWritesNoRowHisWindowsWouldNot()
 
 // What the clerk's windows write, typed as they write it: his location's rows in his name (his id
 // in any letters), a change that leaves another user's stamp as it was, a removal and a receipt as
-// the receipt window makes them, a decision at his location on BR2's application, the stale sweep's
+// the receipt window makes them, a decision at his location on its application, the stale sweep's
 // row at BR2. Nothing is refused, and each lands.
 void TestLocationRows::whatTheWindowsWriteIsNotRefused_data()
 {
@@ -673,15 +694,16 @@ void TestLocationRows::whatTheWindowsWriteIsNotRefused_data()
                        "'R1-E', 'Echo Works', 11, 1, 'RC-81', '2026-12-01', '%USER%')"}
         << "SELECT string_agg(npCtrId || '/' || npRegProcId, ',') FROM regProcessing WHERE vCtrRefNo = 'R1-E'"
         << "603/1";
-    QTest::newRow("a decision at his location on BR2's application")
+    QTest::newRow("a decision at his location on his location's application")
         << QStringList{"INSERT INTO regMBMeet (cpLocCode, cpMeetType, dMeetDate, cBMMeetType, vMeetDtls, "
                        "vfkUserId) "
                        "VALUES ('BR1', 'B', '2026-06-01', 'G', 'June', '%USER%')",
                        "INSERT INTO regMBMeetDtls (cpLocCode, cpMeetType, dMeetDate, npSNo, nCtrId, "
                        "nRegProcID, "
-                       "nDecision, vfkUserID) VALUES ('BR1', 'B', '2026-06-01', 2, 601, 1, 2, '%USER%')"}
-        << "SELECT string_agg(cpLocCode || ' ' || nDecision, ',' ORDER BY npSNo) FROM regMBMeetDtls"
-        << "BR2 0,BR1 2";
+                       "nDecision, vfkUserID) VALUES ('BR1', 'B', '2026-06-01', 2, 501, 1, 2, '%USER%')"}
+        << "SELECT string_agg(cpLocCode || ' ' || nCtrId || ' ' || nDecision, ',' ORDER BY npSNo) FROM "
+           "regMBMeetDtls"
+        << "BR2 601 0,BR1 501 2";
     QTest::newRow("a new applicant received with his received status")
         << QStringList{"BEGIN",
                        "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
@@ -1112,6 +1134,34 @@ void TestLocationRows::theRowRulesOfTheServerAreTheListedOnes()
             faults << QStringLiteral("the ties of %1: the server's %2, the program's %3")
                           .arg(t.table, serverTies, listedTies);
     }
+    // Whose new rows are held to a stored application: the server's list, its triggers (and the status
+    // history's), and the program's list with the reason of each table that is not.
+    const QStringList held =
+        sql(QStringLiteral(
+                "SELECT string_agg(c.relname::text, ' ' ORDER BY c.relname::text) FROM pg_trigger t "
+                "JOIN pg_class c ON c.oid = t.tgrelid WHERE %1 AND t.tgname = "
+                "'vek_rows_of_a_stored_application'")
+                .arg(schema))
+            .toString()
+            .split(u' ', Qt::SkipEmptyParts);
+    QStringList listedHeld{QStringLiteral("regappstatuses")};
+    for (const ApplicationRowTable& t : ApplicationRows::all()) {
+        const bool checked =
+            sql(QStringLiteral("SELECT added_checked FROM vek_application_ties WHERE tbl = lower(?)"),
+                {t.table})
+                .toBool();
+        if (checked != t.notHeld.isEmpty())
+            faults << QStringLiteral("the new rows of %1: the server %2 them, the program's list says %3")
+                          .arg(t.table, checked ? QStringLiteral("holds") : QStringLiteral("does not hold"),
+                               t.notHeld.isEmpty() ? QStringLiteral("they are held") : t.notHeld);
+        if (t.notHeld.isEmpty())
+            listedHeld << t.table.toLower();
+    }
+    listedHeld.sort();
+    if (held != listedHeld)
+        faults << QStringLiteral("the tables whose new rows the server holds to a stored application: %1; "
+                                 "the program's list: %2")
+                      .arg(held.join(u' '), listedHeld.join(u' '));
     if (number(QStringLiteral("SELECT COUNT(*) FROM vek_application_ties")) != ApplicationRows::all().size())
         faults << QStringLiteral("the server ties rows of tables the program does not list");
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));

@@ -8,10 +8,13 @@
 // changed were saved last by another user on an earlier day and, in the masters every location
 // shares, at another location, so that every stamp a save writes over them is a change. A
 // refusal names the window, the control and the words of the box (the server's, where it refused).
-// On the server every right the list proves by a window's changes is used by them.
+// On the server every right the list proves by a window's changes is used by them. The records a
+// window is opened on are one of each kind of record its save treats apart, as the program tells
+// them apart (RecordKinds.h): a kind no record opens fails the window's row, naming the kind.
 
 #include "EveryWindow.h"
 #include "GeneratedOffice.h"
+#include "RecordKinds.h"
 #include "RightsRecord.h"
 #include "StoredRecordDrives.h"
 #include "TestSupport.h"
@@ -191,6 +194,8 @@ const QList<Rule>& rules()
          "the condition is (G)ood or (B)ad"},
         {"frmInspectionDetails", "dgdEqp:vEqpCond", "G|B", "", "G", "the condition is (G)ood or (B)ad"},
         {"frmInspectionDetails", "dgdEqp:cWorkGrd", "W|G", "", "W", "the plant is (W)orking or (G)rounded"},
+        {"frmInspectionDetails", "dgdFirmExp:vProjStatus", "C|O", "", "C",
+         "a project inspected is (C)ompleted or (O)ngoing"},
     };
     return list;
 }
@@ -1119,6 +1124,44 @@ bool clickSaveOf(QWidget* window)
     return true;
 }
 
+// ---- the records of a window ------------------------------------------------------------------------
+
+// What the property ran over `window` leaves out of the records its save tells apart: each kind
+// (RecordKinds.h) that no record of the list opened, in words naming the window and the kind; a
+// record whose kind the window did not show; two records of one kind. `opened` holds each record of
+// the list the property ran over and the kind it opened (empty where the window tells none apart).
+// A window whose save tells no records apart has one record.
+QStringList recordsNotKnown(const QString& window, const QList<std::pair<QString, QString>>& opened)
+{
+    QStringList faults;
+    const RecordKinds* kinds = recordKindsOf(window);
+    if (!kinds) {
+        if (opened.size() > 1)
+            faults << QStringLiteral(
+                          "%1: the list opens it on %2 records, and the kinds its save tells apart "
+                          "are not known (RecordKinds.cpp)")
+                          .arg(window)
+                          .arg(opened.size());
+        return faults;
+    }
+    QMap<QString, QString> recordOf;
+    for (const auto& [record, kind] : opened) {
+        if (kind.isEmpty())
+            faults << QStringLiteral("%1 (%2): the record opened is of no kind its save tells apart")
+                          .arg(window, record);
+        else if (recordOf.contains(kind))
+            faults << QStringLiteral("%1: the records \"%2\" and \"%3\" are both %4: one is not needed, or "
+                                     "a kind the save tells apart is not known")
+                          .arg(window, recordOf.value(kind), record, kind);
+        recordOf.insert(kind, record);
+    }
+    for (const QString& kind : kinds->kinds)
+        if (!recordOf.contains(kind))
+            faults << QStringLiteral("%1: no record of the list is %2, which its save treats apart")
+                          .arg(window, kind);
+    return faults;
+}
+
 // ---- the rights the windows prove ----------------------------------------------------------------------
 
 // The clerk's writes of the current row, on the server: what the program wrote through his
@@ -1176,8 +1219,9 @@ private:
     void changeEveryControlOfTheWindow();
     // The window opened again on the record found, as a clerk finds it.
     std::unique_ptr<QWidget> openAgain(const WindowThatSaves& row, const Found& found);
-    // Runs the property over one record of a window; each fault goes into `faults`.
-    void changeEveryControl(const WindowThatSaves& row, QStringList* faults);
+    // Runs the property over one record of a window; each fault goes into `faults`, and the kind of
+    // the record opened (RecordKinds.h) into `kind`.
+    void changeEveryControl(const WindowThatSaves& row, QStringList* faults, QString* kind);
     void addAndRemoveRows(const WindowThatSaves& row, const Found& found, std::unique_ptr<QWidget>& w,
                           const QList<RowGrid>& grids, Boxes& boxes, QStringList* faults);
     void signInAsAClerk(bool fresh);
@@ -1307,9 +1351,14 @@ void TestEveryControlSaves::changeEveryControlOfTheWindow()
     QStringList faults;
     QElapsedTimer clock;
     clock.start();
+    QList<std::pair<QString, QString>> opened; // each record and the kind it opened
     for (const WindowThatSaves& row : windowsThatSave())
-        if (row.window == window && row.notEdited.isEmpty())
-            changeEveryControl(row, &faults);
+        if (row.window == window && row.notEdited.isEmpty()) {
+            QString kind;
+            changeEveryControl(row, &faults, &kind);
+            opened.append({row.record, kind});
+        }
+    faults << recordsNotKnown(window, opened);
     qInfo("%s: %lld ms", qPrintable(window), clock.elapsed());
     if (m_clerk && currentEngine() == Engine::PostgreSQL) {
         const QList<WriteWatcher::RightUse> writes = writtenSince(written);
@@ -1346,7 +1395,7 @@ std::unique_ptr<QWidget> TestEveryControlSaves::openAgain(const WindowThatSaves&
     return row.open([](QAbstractButton*) { return true; });
 }
 
-void TestEveryControlSaves::changeEveryControl(const WindowThatSaves& row, QStringList* faults)
+void TestEveryControlSaves::changeEveryControl(const WindowThatSaves& row, QStringList* faults, QString* kind)
 {
     const QString record = row.window + QStringLiteral(" (") + row.record + u')';
     Boxes boxes;
@@ -1369,6 +1418,9 @@ void TestEveryControlSaves::changeEveryControl(const WindowThatSaves& row, QStri
                        boxes.textsSince(0).join(u'|');
         return;
     }
+    // The record Edit opened, which a window found by its reference binds only now.
+    if (const RecordKinds* kinds = recordKindsOf(row.window))
+        *kind = kinds->kindShown(w.get());
     // The places are found in a window of their own: entering a grid's cells changes some.
     QStringList unknown;
     QList<Place> places = placesOf(w.get(), &unknown);

@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
@@ -272,14 +273,31 @@ std::unique_ptr<frmReceiveApplForm> receiptEntered(const QString& receipt, const
     return w;
 }
 
-std::unique_ptr<frmMBSub> managementSubmissions()
+namespace {
+
+// A board window of either body (its option `body`), searched for.
+template <class W> std::unique_ptr<W> ofBody(const QString& name, QRadioButton* W::*body, const QDate* date)
 {
-    auto w = openRegistered<frmMBSub>(QStringLiteral("frmMBSub"));
+    auto w = openRegistered<W>(name);
     if (!w)
         return w;
-    w->optMgmt->click();
+    ((*w).*body)->click();
+    if (date)
+        w->DtpFmDate->setDate(*date);
     w->cmdSearch->click();
     return w;
+}
+
+} // namespace
+
+std::unique_ptr<frmMBSub> managementSubmissions()
+{
+    return ofBody<frmMBSub>(QStringLiteral("frmMBSub"), &frmMBSub::optMgmt, nullptr);
+}
+
+std::unique_ptr<frmMBSub> boardSubmissions()
+{
+    return ofBody<frmMBSub>(QStringLiteral("frmMBSub"), &frmMBSub::optBoard, nullptr);
 }
 
 QDate firstManagementMeeting()
@@ -291,13 +309,14 @@ QDate firstManagementMeeting()
 
 std::unique_ptr<frmMgmtBoardApproval> managementMeetingsOf(const QDate& date)
 {
-    auto w = openRegistered<frmMgmtBoardApproval>(QStringLiteral("frmMgmtBoardApproval"));
-    if (!w)
-        return w;
-    w->optMgmt->click();
-    w->DtpFmDate->setDate(date);
-    w->cmdSearch->click();
-    return w;
+    return ofBody<frmMgmtBoardApproval>(QStringLiteral("frmMgmtBoardApproval"),
+                                        &frmMgmtBoardApproval::optMgmt, &date);
+}
+
+std::unique_ptr<frmMgmtBoardApproval> boardMeetingsOf(const QDate& date)
+{
+    return ofBody<frmMgmtBoardApproval>(QStringLiteral("frmMgmtBoardApproval"),
+                                        &frmMgmtBoardApproval::optBoard, &date);
 }
 
 QVariantList registeredFirstRegistration(Pick pick)

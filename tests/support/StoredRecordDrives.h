@@ -125,6 +125,10 @@ std::unique_ptr<frmMBSub> managementSubmissions();
 QDate firstManagementMeeting();
 // The management meetings of `date`, searched for.
 std::unique_ptr<frmMgmtBoardApproval> managementMeetingsOf(const QDate& date);
+// The board's submissions, searched for.
+std::unique_ptr<frmMBSub> boardSubmissions();
+// The board meetings of `date`, searched for.
+std::unique_ptr<frmMgmtBoardApproval> boardMeetingsOf(const QDate& date);
 
 // The first registration of a registered contractor at the office, alone under its reference, with
 // no status 30 recorded under its reference (the first or the last in key order, as `pick` says):

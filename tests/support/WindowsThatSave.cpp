@@ -10,6 +10,7 @@
 
 #include "applicant/frmFstRegUpgrdApplicantDetails.h"
 #include "biodata/BiodataWindow.h"
+#include "board/BoardStores.h"
 #include "board/frmMBSub.h"
 #include "board/frmMgmtBoardApproval.h"
 #include "criteria/frmCriteriaMaster.h"
@@ -219,10 +220,11 @@ std::unique_ptr<QWidget> afterInspection(const SaveClick& save)
     return byReference<frmCheckListAfterInsp>(QStringLiteral("frmCheckListAfterInsp"), ref, true);
 }
 
-// An inspection of an application entered in full and stored through the window first.
-std::unique_ptr<QWidget> anInspection(const SaveClick& save)
+// An inspection of an application of `applType` entered in full and stored through the
+// window first.
+std::unique_ptr<QWidget> anInspection(qint64 applType, const SaveClick& save)
 {
-    const QString ref = application(0, 15, 1);
+    const QString ref = application(applType, 15, 1);
     {
         inspection::Window d;
         if (!d.enterNewInFull(ref))
@@ -232,15 +234,18 @@ std::unique_ptr<QWidget> anInspection(const SaveClick& save)
     return byReference<frmInspectionDetails>(inspection::kWindow, ref, true);
 }
 
-// A management meeting of today that decided the first application waiting for the management,
-// recorded through the window first (New, Approved in class 3, Save) where none is stored yet.
-std::unique_ptr<QWidget> meetingOfToday(const SaveClick& save)
+// A meeting of today of `body` that decided the first application waiting for it, recorded
+// through the window first (New, Approved in class 3, Save) where none is stored yet.
+std::unique_ptr<QWidget> meetingOfToday(MeetingBody body, const SaveClick& save)
 {
     const QDate today = QDate::currentDate();
-    if (number(QStringLiteral("SELECT COUNT(*) FROM regMBMeet WHERE cpLocCode = ? AND cpMeetType = 'M' AND "
+    const auto meetingsOf = [body](const QDate& date) {
+        return body == MeetingBody::Board ? boardMeetingsOf(date) : managementMeetingsOf(date);
+    };
+    if (number(QStringLiteral("SELECT COUNT(*) FROM regMBMeet WHERE cpLocCode = ? AND cpMeetType = ? AND "
                               "dMeetDate = ?"),
-               {kOffice, sqlDate(today)}) == 0) {
-        auto w = managementMeetingsOf(today);
+               {kOffice, bodyLetter(body), sqlDate(today)}) == 0) {
+        auto w = meetingsOf(today);
         if (!w || w->msfGrid->rows() < 2)
             return nullptr;
         w->cmdNew->click();
@@ -250,30 +255,43 @@ std::unique_ptr<QWidget> meetingOfToday(const SaveClick& save)
         w->msfGrid->setCurrentCell(1, 4);
         w->cmb1->setCurrentIndex(w->cmb1->findText(QStringLiteral("Approved")));
         CommitCellEditor(w->msfGrid, w->cmb1);
-        w->txtMeetDtls->setText(QStringLiteral("Management meeting"));
+        w->txtMeetDtls->setText(body == MeetingBody::Board ? QStringLiteral("Board meeting")
+                                                           : QStringLiteral("Management meeting"));
         save(w->cmdSave);
     }
-    return widget(managementMeetingsOf(today));
+    return widget(meetingsOf(today));
 }
 
 // Gives the firm profile of the application `ref` at the office the category the application does
-// not hold (local and foreign, 1 and 2), as a profile saved apart from it holds it.
-void profileCategoryApart(const QString& ref)
+// not hold (local and foreign, 1 and 2), as a profile saved apart from it holds it; or, `apart`
+// false, the category it holds.
+void profileCategoryApart(const QString& ref, bool apart = true)
 {
     sql(QStringLiteral(
-            "UPDATE regfUDtls SET nCategoryId = (SELECT 3 - p.nCategoryId FROM regProcessing p WHERE "
-            "p.cpLocCode = regfUDtls.cpLocCode AND p.vCtrRefNo = regfUDtls.vpRefNo) WHERE cpLocCode = ? "
-            "AND vpRefNo = ?"),
-        {kOffice, ref});
+            "UPDATE regfUDtls SET nCategoryId = (SELECT CASE WHEN ? = 1 THEN 3 - p.nCategoryId ELSE "
+            "p.nCategoryId END FROM regProcessing p WHERE p.cpLocCode = regfUDtls.cpLocCode AND "
+            "p.vCtrRefNo = regfUDtls.vpRefNo) WHERE cpLocCode = ? AND vpRefNo = ?"),
+        {int(apart), kOffice, ref});
 }
 
-// A registered contractor's first registration, approved as applied on a date of its own, before
-// the register's date of registration; the register holds another name and category than the
-// application, and the firm profile another category than the register (the window shows the
-// register's name, category and date).
-std::unique_ptr<QWidget> changeInfoOfARegistered()
+// A first registration not registered whose firm profile holds its category.
+std::unique_ptr<QWidget> changeInfoOfANewApplicant()
 {
-    const QVariantList app = registeredFirstRegistration(Pick::First);
+    const QString ref = application(11, 15, 1);
+    if (ref.isEmpty())
+        return nullptr;
+    profileCategoryApart(ref, false);
+    return byReference<frmChangeInfo>(QStringLiteral("frmChangeInfo"), ref, false);
+}
+
+// A registered contractor's first registration (the first or the last in key order, as `pick`
+// says), approved as applied on a date of its own, before the register's date of registration; the
+// register holds another name and category than the application, and the firm profile the
+// application's category or, `profileAsRegister`, the register's (the window shows the register's
+// name, category and date).
+std::unique_ptr<QWidget> changeInfoOfARegistered(Pick pick, bool profileAsRegister)
+{
+    const QVariantList app = registeredFirstRegistration(pick);
     if (app.size() != 6)
         return nullptr;
     sql(QStringLiteral(
@@ -288,9 +306,11 @@ std::unique_ptr<QWidget> changeInfoOfARegistered()
         {sqlDate(toDate(app.at(5)).addDays(-30)), app.at(0), app.at(1)});
     const QString ref = app.at(2).toString().trimmed();
     sql(QStringLiteral(
-            "UPDATE regfUDtls SET nCategoryId = (SELECT nCategoryId FROM regProcessing WHERE npCtrId "
-            "= ? AND npRegProcId = ?) WHERE cpLocCode = ? AND vpRefNo = ?"),
-        {app.at(0), app.at(1), kOffice, ref});
+            "UPDATE regfUDtls SET nCategoryId = (SELECT CASE WHEN ? = 1 THEN 3 - nCategoryId ELSE "
+            "nCategoryId "
+            "END FROM regProcessing WHERE npCtrId = ? AND npRegProcId = ?) WHERE cpLocCode = ? AND vpRefNo "
+            "= ?"),
+        {int(profileAsRegister), app.at(0), app.at(1), kOffice, ref});
     return byReference<frmChangeInfo>(QStringLiteral("frmChangeInfo"), ref, false);
 }
 
@@ -399,21 +419,34 @@ const QList<WindowThatSaves>& windowsThatSave()
              })},
             {QStringLiteral("frmCheckListAfterInsp"), QStringLiteral("an after-inspection checklist"),
              afterInspection},
-            {QStringLiteral("frmInspectionDetails"), QStringLiteral("an inspection"), anInspection},
+            {QStringLiteral("frmInspectionDetails"), QStringLiteral("a first registration's inspection"),
+             [](const SaveClick& save) { return anInspection(appltype::kFirstRegistration, save); }},
+            {QStringLiteral("frmInspectionDetails"), QStringLiteral("an upgrading's inspection"),
+             [](const SaveClick& save) { return anInspection(appltype::kUpgrading, save); }},
             {QStringLiteral("frmMBSub"), QStringLiteral("the submissions to the management"),
              stored([] { return widget(managementSubmissions()); })},
+            {QStringLiteral("frmMBSub"), QStringLiteral("the submissions to the board"),
+             stored([] { return widget(boardSubmissions()); })},
             {QStringLiteral("frmMgmtBoardApproval"), QStringLiteral("a management meeting of today"),
-             meetingOfToday},
+             [](const SaveClick& save) { return meetingOfToday(MeetingBody::Management, save); }},
+            {QStringLiteral("frmMgmtBoardApproval"), QStringLiteral("a board meeting of today"),
+             [](const SaveClick& save) { return meetingOfToday(MeetingBody::Board, save); }},
             {QStringLiteral("frmChangeInfo"), QStringLiteral("a first registration not registered"),
-             stored([] {
-                 return byReference<frmChangeInfo>(QStringLiteral("frmChangeInfo"), application(11, 15, 1),
-                                                   false);
-             })},
+             stored(changeInfoOfANewApplicant)},
             {QStringLiteral("frmChangeInfo"),
              QStringLiteral("a first registration whose firm profile holds another category"),
              stored(changeInfoOfAProfileApart)},
             {QStringLiteral("frmChangeInfo"), QStringLiteral("a registered contractor's application"),
-             stored(changeInfoOfARegistered)},
+             stored([] { return changeInfoOfARegistered(Pick::First, false); })},
+            {QStringLiteral("frmChangeInfo"),
+             QStringLiteral("a registered contractor's application whose firm profile holds the register's "
+                            "category"),
+             stored([] { return changeInfoOfARegistered(Pick::Last, true); })},
+            {QStringLiteral("frmChangeInfo"),
+             QStringLiteral("an upgrading, whose applied class alone is saved"), stored([] {
+                 return byReference<frmChangeInfo>(QStringLiteral("frmChangeInfo"), application(12, 0, 1),
+                                                   false);
+             })},
             {QStringLiteral("frmRegContDet"), QStringLiteral("a registered contractor's file"),
              stored(registeredFile)},
             {QStringLiteral("frmFstRegUpgrdApplicantDetails"), QStringLiteral("an upgrading's file"),
