@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/ServerRoles.h"
 #include "shell/VEKDatEnv.h"
 
 #include <QProcess>
@@ -247,6 +248,68 @@ private slots:
         // A fresh database after it is as the migrations left it.
         useFreshDatabase();
         QCOMPARE(image(), fresh);
+    }
+
+    // The server users' database is given to each test that asks for it as its users' set-up left it:
+    // the same database put back when that is exact (rows written, the users' own among them, a
+    // role's attributes changed, a table of the test's own made), a new copy otherwise (a right
+    // granted).
+    void aServerUsersTestNeverSeesWhatTheTestBeforeItDid_data()
+    {
+        QTest::addColumn<QString>("change"); // %CLERK% is the clerk's role
+        QTest::addColumn<bool>("sameDatabase");
+        QTest::newRow("rows of the users and of a code table written")
+            << QStringLiteral("UPDATE security_users SET cpLocCode = 'HQ1' WHERE cpLocCode <> 'HQ1';"
+                              "DELETE FROM acLocations WHERE cpLocCode NOT IN (SELECT cpLocCode FROM "
+                              "security_users);"
+                              "INSERT INTO regApplTypes (vApplTypeDesc, cActive) VALUES ('extension', 'Y')")
+            << true;
+        QTest::newRow("the clerk's role changed")
+            << QStringLiteral("ALTER ROLE %CLERK% CONNECTION LIMIT 3") << true;
+        QTest::newRow("a right granted to the clerk")
+            << QStringLiteral("GRANT TRUNCATE ON regApplTypes TO %CLERK%") << false;
+        QTest::newRow("a table of the test's own")
+            << QStringLiteral("CREATE TABLE scratch_made_by_a_test (id INTEGER)") << true;
+    }
+
+    void aServerUsersTestNeverSeesWhatTheTestBeforeItDid()
+    {
+        if (currentEngine() != Engine::PostgreSQL)
+            QSKIP("the server's users");
+        if (const QString why = serverUsersUnavailable(QStringLiteral("The server's users")); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        QFETCH(QString, change);
+        QFETCH(bool, sameDatabase);
+        const auto users = [] {
+            return rowsOf(QStringLiteral("SELECT name, cpLocCode, (SELECT rolconnlimit FROM pg_roles WHERE "
+                                         "lower(rolname) = lower(name)) FROM security_users ORDER BY 1")) +
+                   rowsOf(QStringLiteral("SELECT cpLocCode, '', '' FROM acLocations ORDER BY 1"));
+        };
+        const auto databaseId = [] {
+            return rowsOf(
+                QStringLiteral("SELECT oid, '', '' FROM pg_database WHERE datname = current_database()"));
+        };
+        const ServerUsers set = useServerUsersDatabase();
+        const QString clerk = roles::roleName(set.clerk.id);
+        const DatabaseImage before = image();
+        const QString usersBefore = users();
+        const QString clerksTruncateRight =
+            QStringLiteral("SELECT has_table_privilege('%1', 'regApplTypes', 'TRUNCATE')::text, '', ''")
+                .arg(clerk);
+        const QString rightBefore = rowsOf(clerksTruncateRight);
+        const QString first = databaseId();
+        QVERIFY(usersBefore.contains(set.clerk.id, Qt::CaseInsensitive));
+
+        for (const QString& sql : change.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            QVERIFY2(run(QString(sql).replace(QLatin1String("%CLERK%"), clerk)), qPrintable(sql));
+        QVERIFY(image() != before || users() != usersBefore || rowsOf(clerksTruncateRight) != rightBefore);
+
+        const ServerUsers again = useServerUsersDatabase();
+        QCOMPARE(again.clerk.id, set.clerk.id);
+        QCOMPARE(image(), before);
+        QCOMPARE(users(), usersBefore);
+        QCOMPARE(rowsOf(clerksTruncateRight), rightBefore);
+        QCOMPARE(databaseId() == first, sameDatabase);
     }
 
     // A suite that finds another process building the PostgreSQL test template waits for it past the

@@ -56,6 +56,16 @@ struct PgResetPlan
     QSet<QString> workTables;                 // the session's temporary work tables
 };
 
+// The rows a set-up wrote into a test database over the template's (when it held the template's
+// rows before): each table's check of its rows and the statement that writes them again, which a
+// reset of that database compares and writes instead of the template's.
+struct KeptRows
+{
+    QString database;
+    QHash<QString, QString> checks;
+    QHash<QString, QString> seeds;
+};
+
 struct State
 {
     std::unique_ptr<QTemporaryDir> sqliteDir;
@@ -85,6 +95,8 @@ struct State
     QString copyDependencies;
     QStringList roleAttributes;
     QString roleMemberships;
+    // The rows of the server users' database that its users' set-up wrote, which its reset keeps.
+    KeptRows serverUsersRows;
     // Where sql() runs a statement that names no connection; null: the program's.
     Connection* testStatements = nullptr;
     // The clerk the program signs in as (signInAsAClerk): the database whose users were set up for
@@ -94,11 +106,8 @@ struct State
     QString clerkDatabase;
     QString clerkLocation;
     std::unique_ptr<Connection> clerkOwner;
-    // The tables the users' set-up of the clerk's database wrote (when it held the template's rows
-    // then): each table's check of its rows and the statement that writes them again, which a reset
-    // of that database compares and writes instead of the template's.
-    QHash<QString, QString> clerkRowChecks;
-    QHash<QString, QString> clerkRowSeeds;
+    // The rows of the clerk's database that its users' set-up wrote, which its reset keeps.
+    KeptRows clerkRows;
 };
 
 State& state()
@@ -228,6 +237,7 @@ void forgetServerUsers()
     s.copyDependencies.clear();
     s.roleAttributes.clear();
     s.roleMemberships.clear();
+    s.serverUsersRows = KeptRows{};
 }
 
 // The program and the test's own statements back on the database's own user, when the program was
@@ -432,18 +442,22 @@ TableRows tableRows(Connection& cn, const QString& table)
     return out;
 }
 
-// Whether the current test database is the clerk's whose users' rows a reset keeps.
-bool keepsClerkRows()
+// The rows of the current test database that a reset keeps over the template's (the clerk's or the
+// server users' database), or null.
+const KeptRows* keptRows()
 {
     const State& s = state();
-    return !s.clerkRowChecks.isEmpty() && s.clerkDatabase == s.currentPgDb;
+    for (const KeptRows* kept : {&s.clerkRows, &s.serverUsersRows})
+        if (!kept->checks.isEmpty() && kept->database == s.currentPgDb)
+            return kept;
+    return nullptr;
 }
 
 // The check of an item of the reset plan for the current test database.
 QString itemCheck(const QString& item)
 {
-    if (keepsClerkRows() && state().clerkRowChecks.contains(item))
-        return state().clerkRowChecks.value(item);
+    if (const KeptRows* kept = keptRows(); kept && kept->checks.contains(item))
+        return kept->checks.value(item);
     return state().pgPlan->itemChecks.value(item);
 }
 
@@ -451,8 +465,8 @@ QString itemCheck(const QString& item)
 // (empty: the table stays empty).
 QString seedRowsOf(const QString& table)
 {
-    if (keepsClerkRows() && state().clerkRowChecks.contains(table))
-        return state().clerkRowSeeds.value(table);
+    if (const KeptRows* kept = keptRows(); kept && kept->checks.contains(table))
+        return kept->seeds.value(table);
     return state().pgPlan->seedRows.value(table);
 }
 
@@ -683,12 +697,14 @@ QStringList withReferringTables(const QStringList& tables)
 // the tables whose rows differ get the template's rows again (a small one emptied by DELETE, a
 // large one by TRUNCATE with the tables that refer to it), the sequences that moved are set back
 // and the work tables emptied; what was reset is then checked again, rows in their physical order
-// included. False when the database cannot be reused; the caller then makes a new one.
-bool resetPgDatabase(Connection& cn)
+// included. False when the database cannot be reused; the caller then makes a new one. The server
+// users' database is reset only for the next test that asks for it (`serverUsers`), never as a
+// fresh database.
+bool resetPgDatabase(Connection& cn, bool serverUsers = false)
 {
     State& s = state();
     if (s.currentPgDb.isEmpty() || !s.pgPlan || cn.transactionDepth() > 0 || cn.transactionLost() ||
-        s.currentPgDb == serverUsersDatabaseName())
+        (s.currentPgDb == serverUsersDatabaseName()) != serverUsers)
         return false;
     if (!cn.isOpen() || !(cn.dataSource() == s.pgSource)) {
         cn.close();
@@ -765,6 +781,35 @@ bool resetPgDatabase(Connection& cn)
                    qPrintable(after.differing.join(QStringLiteral(", "))));
         s.pgExpected = after.state;
     }
+    return true;
+}
+
+// Runs `setUp` on the current PostgreSQL test database and keeps the rows it writes (`kept`, of this
+// database) when the database held the template's rows before it and only rows of the schema's
+// tables differ after it: a reset of the database then gives them back instead of the template's,
+// and later tests reuse it. False when they are not kept (a reset then refuses the database).
+bool keepRowsOfSetUp(Connection& cn, KeptRows& kept, const std::function<void()>& setUp)
+{
+    State& s = state();
+    const PgCheck before = s.pgPlan && s.pgTemplateCounts ? checkPgDatabase(cn, true) : PgCheck();
+    const bool reused = before.ok && before.differing.isEmpty() && before.state == s.pgExpected;
+    kept = KeptRows{};
+    setUp();
+    const PgCheck after = reused ? checkPgDatabase(cn, true) : PgCheck();
+    KeptRows rows{s.currentPgDb, {}, {}};
+    for (const QString& item : after.differing) {
+        const QString table = item.endsWith(QLatin1Char('*')) ? item.chopped(1) : item;
+        if (!s.pgPlan->tables.contains(table))
+            return false;
+        const TableRows written = tableRows(cn, table);
+        rows.checks.insert(table, written.check);
+        rows.seeds.insert(table, written.seed);
+    }
+    if (!after.ok || rows.checks.isEmpty())
+        return false;
+    kept = rows;
+    s.pgExpected = after.state;
+    s.pgTemplateCounts = after.writeCounts;
     return true;
 }
 
@@ -1186,8 +1231,15 @@ ServerUsers useServerUsersDatabase()
     Connection* admin = postgresAdmin();
     Connection& cn = VEKDatEnv::instance().cnVEK();
     closeListSession(cn);
-    cn.close();
     const QString name = serverUsersDatabaseName();
+    // The previous test's database is reused when the roles are as the set-up left them again and a
+    // reset puts the database back exactly as its set-up left it (its schema, rights and settings
+    // unchanged, no other session): a test that changed more gets a new copy.
+    if (s.serverUsers && s.currentPgDb == name && resetServerRoles(*admin) && resetPgDatabase(cn, true)) {
+        s.current = s.pgSource;
+        return *s.serverUsers;
+    }
+    cn.close();
     DbError e;
     // The previous test's database goes first: with it go its sessions and what its roles held in it.
     if (s.currentPgDb != name)
@@ -1218,11 +1270,25 @@ ServerUsers useServerUsersDatabase()
         const auto groups = roles::groups(cn, &e);
         if (!groups || !roles::keepServerResources(cn, *groups, &e))
             fatal(QStringLiteral("Cannot keep the server's resources from the users"), e);
+        // The copy holds the rows its set-up wrote.
+        if (!s.serverUsersRows.checks.isEmpty()) {
+            const PgCheck opened = checkPgDatabase(cn, false);
+            s.serverUsersRows.database = name;
+            s.pgExpected = opened.state;
+            s.pgTemplateCounts = opened.writeCounts;
+        }
         return *s.serverUsers;
     }
     if (!cn.open(&e))
         fatal(QStringLiteral("Cannot open the server users' database"), e);
-    const ServerUsers users = setUpServerUsers();
+    // The database holds the template's rows, which the set-up's are kept over.
+    if (!s.pgPlan)
+        s.pgPlan = buildPgResetPlan(cn);
+    const PgCheck opened = checkPgDatabase(cn, false);
+    s.pgExpected = opened.state;
+    s.pgTemplateCounts = opened.writeCounts;
+    ServerUsers users;
+    keepRowsOfSetUp(cn, s.serverUsersRows, [&] { users = setUpServerUsers(); });
     // The copy is taken with no session on the database.
     closeListSession(cn);
     cn.close();
@@ -1254,6 +1320,9 @@ ServerUsers useServerUsersDatabase()
     s.serverUsers = users;
     if (!cn.open(&e))
         fatal(QStringLiteral("Cannot open the server users' database"), e);
+    // The copy's own state (its rights on the database included) is what a reset compares with.
+    if (!s.serverUsersRows.checks.isEmpty())
+        s.pgExpected = checkPgDatabase(cn, false).state;
     return users;
 }
 
@@ -1411,37 +1480,16 @@ QString signInAsAClerk(const QString& location, const QString& sqliteUserId)
         if (s.clerkDatabase == s.currentPgDb)
             qFatal("The clerk of %s is recorded at %s already, not at %s", qPrintable(s.currentPgDb),
                    qPrintable(s.clerkLocation), qPrintable(location));
-        Connection& cn = VEKDatEnv::instance().cnVEK();
         // A database that holds the template's rows as the set-up begins keeps the users' rows it
         // writes through the resets that let the tests after this one reuse it.
-        const PgCheck before = s.pgPlan && s.pgTemplateCounts ? checkPgDatabase(cn, true) : PgCheck();
-        const bool reused = before.ok && before.differing.isEmpty() && before.state == s.pgExpected;
-        // The users of the process's earlier databases hold the users' names: they go with them.
-        forgetServerUsers();
-        dropProcessRoles();
-        setUpServerUsers(location);
-        s.clerkDatabase = s.currentPgDb;
-        s.clerkLocation = location;
-        s.clerkRowChecks.clear();
-        s.clerkRowSeeds.clear();
-        const PgCheck after = reused ? checkPgDatabase(cn, true) : PgCheck();
-        bool kept = after.ok;
-        for (const QString& item : after.differing) {
-            const QString table = item.endsWith(QLatin1Char('*')) ? item.chopped(1) : item;
-            kept = kept && s.pgPlan->tables.contains(table);
-            if (!kept)
-                break;
-            const TableRows rows = tableRows(cn, table);
-            s.clerkRowChecks.insert(table, rows.check);
-            s.clerkRowSeeds.insert(table, rows.seed);
-        }
-        if (kept && !s.clerkRowChecks.isEmpty()) {
-            s.pgExpected = after.state;
-            s.pgTemplateCounts = after.writeCounts;
-        } else {
-            s.clerkRowChecks.clear();
-            s.clerkRowSeeds.clear();
-        }
+        keepRowsOfSetUp(VEKDatEnv::instance().cnVEK(), s.clerkRows, [&] {
+            // The users of the process's earlier databases hold the users' names: they go with them.
+            forgetServerUsers();
+            dropProcessRoles();
+            setUpServerUsers(location);
+            s.clerkDatabase = s.currentPgDb;
+            s.clerkLocation = location;
+        });
     }
     if (!s.clerkOwner)
         s.clerkOwner = extraConnection(QStringLiteral("clerk_database_owner"));
