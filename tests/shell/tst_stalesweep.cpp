@@ -6,6 +6,7 @@
 #include "shell/StaleApplications.h"
 #include "shell/VEKDatEnv.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QSemaphore>
 #include <QSqlQuery>
@@ -277,7 +278,27 @@ void TestStaleSweep::aLaterSweepWalksTheApplicationsInKeyOrderWithoutSorting()
                     {status, sqlDate(kToday.addDays(-700))}, &e),
             qPrintable(e.message()));
     QCOMPARE(MarkStaleApplications(kToday), 4 + 4500);
-    QVERIFY(cn.exec(pg ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE")));
+    if (pg) {
+        // The index-only scans are costed on the pages VACUUM marks all-visible, and it marks none
+        // whose rows are newer than a snapshot still held in the database: an autovacuum worker
+        // analysing another table holds one for a moment on a busy server. The plan is read only
+        // once the marks cover both tables.
+        QElapsedTimer waited;
+        waited.start();
+        int notVisible = -1;
+        while (notVisible != 0 && waited.elapsed() < 30000) {
+            if (notVisible > 0)
+                QThread::msleep(100);
+            QVERIFY(cn.exec(QStringLiteral("VACUUM ANALYZE")));
+            notVisible =
+                count(QStringLiteral("SELECT count(*) FROM pg_class WHERE relname IN "
+                                     "('regprocessing', 'regappstatuses') AND relallvisible < relpages"));
+        }
+        QVERIFY2(notVisible == 0,
+                 "VACUUM could not mark the applications' and statuses' pages all-visible in 30 s");
+    } else {
+        QVERIFY(cn.exec(QStringLiteral("ANALYZE")));
+    }
 
     // The later sweep's statement, its values written in.
     QString sweep;
