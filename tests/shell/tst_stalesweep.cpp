@@ -279,9 +279,12 @@ void TestStaleSweep::aLaterSweepWalksTheApplicationsInKeyOrderWithoutSorting()
             qPrintable(e.message()));
     QCOMPARE(MarkStaleApplications(kToday), 4 + 4500);
     if (pg) {
-        // The index-only scans are costed on the pages VACUUM marks all-visible, and it marks none
-        // whose rows are newer than a snapshot still held in the database: an autovacuum worker
-        // analysing another table holds one for a moment on a busy server. The plan is read only
+        // The index-only scans are costed on the pages VACUUM marks all-visible. It marks none whose
+        // rows are newer than a snapshot still held in the database (an autovacuum worker
+        // analysing another table holds one for a moment), and none that keeps the slots of the
+        // rows the test before deleted, which it leaves when they are few unless told to clean
+        // the indexes. Only the sweep's tables are vacuumed: a whole database's VACUUM also takes
+        // the server's shared catalogs, which other databases' work may hold. The plan is read
         // once the marks cover both tables.
         QElapsedTimer waited;
         waited.start();
@@ -289,7 +292,10 @@ void TestStaleSweep::aLaterSweepWalksTheApplicationsInKeyOrderWithoutSorting()
         while (notVisible != 0 && waited.elapsed() < 30000) {
             if (notVisible > 0)
                 QThread::msleep(100);
-            QVERIFY(cn.exec(QStringLiteral("VACUUM ANALYZE")));
+            QVERIFY2(cn.exec(QStringLiteral("VACUUM (ANALYZE, INDEX_CLEANUP ON) regProcessing, "
+                                            "regAppStatuses, regContractors"),
+                             {}, &e),
+                     qPrintable(e.message()));
             notVisible =
                 count(QStringLiteral("SELECT count(*) FROM pg_class WHERE relname IN "
                                      "('regprocessing', 'regappstatuses') AND relallvisible < relpages"));
