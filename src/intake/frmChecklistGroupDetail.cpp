@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace vek {
@@ -31,6 +32,7 @@ QComboBox* choiceBox(QWidget* parent, const char* name, const QString& tip)
 
 void fill(QComboBox* box, const QList<CodeItem>& items)
 {
+    const QSignalBlocker quiet(box);
     box->clear();
     box->addItem(QString(), QVariant());
     for (const CodeItem& i : items)
@@ -38,8 +40,10 @@ void fill(QComboBox* box, const QList<CodeItem>& items)
     box->setCurrentIndex(0);
 }
 
+// The program's own choice of `id`: not a change the clerk made.
 void select(QComboBox* box, qint64 id)
 {
+    const QSignalBlocker quiet(box);
     const int i = box->findData(id);
     box->setCurrentIndex(i < 0 ? 0 : i);
 }
@@ -124,6 +128,10 @@ void frmChecklistGroupDetail::buildCommands()
     connect(cmdPrint, &QPushButton::clicked, this, &frmChecklistGroupDetail::PrintChecklistDefinition);
     connect(cbGrpName, &QComboBox::activated, this, &frmChecklistGroupDetail::cbGrpName_Click);
     connect(dtpEffDate, &EffDatePicker::userChanged, this, &frmChecklistGroupDetail::dtpEffDate_Change);
+    // Every change of the type or the category, however made: the marks shown are always the
+    // stored ones of the choice on screen.
+    connect(dcbApplType, &QComboBox::currentIndexChanged, this, &frmChecklistGroupDetail::dcbApplType_Change);
+    connect(dcbContCat, &QComboBox::currentIndexChanged, this, &frmChecklistGroupDetail::dcbContCat_Change);
     connect(msfGrid, &FlexGrid::click, this, &frmChecklistGroupDetail::ToggleChecklistCell);
     msfGrid->installEventFilter(this);
 }
@@ -156,7 +164,7 @@ void frmChecklistGroupDetail::open()
     DbError e;
     dtpEffDate->setPickedDate(openingEffDate(cnVEK(), effdate::checklistGroupDetail().where, gstrLocCode,
                                              QDate::currentDate(), &e));
-    m_shownDate = dtpEffDate->date();
+    m_shown = choice();
     fill(dcbApplType, m_store.applTypes(&e));
     fill(dcbContCat, m_store.categories(&e));
     fill(cbGrpName, m_store.checklistGroups(&e));
@@ -243,7 +251,26 @@ void frmChecklistGroupDetail::ClearChecklistCells()
 void frmChecklistGroupDetail::dtpEffDate_Change()
 {
     if (!confirmDropMarks()) {
-        dtpEffDate->setPickedDate(m_shownDate);
+        dtpEffDate->setPickedDate(m_shown.date);
+        return;
+    }
+    LoadChecklistCells();
+}
+
+void frmChecklistGroupDetail::dcbApplType_Change()
+{
+    choiceChanged(dcbApplType, m_shown.applTypeId);
+}
+
+void frmChecklistGroupDetail::dcbContCat_Change()
+{
+    choiceChanged(dcbContCat, m_shown.categoryId);
+}
+
+void frmChecklistGroupDetail::choiceChanged(QComboBox* box, qint64 shown)
+{
+    if (!confirmDropMarks()) {
+        select(box, shown);
         return;
     }
     LoadChecklistCells();
@@ -251,11 +278,13 @@ void frmChecklistGroupDetail::dtpEffDate_Change()
 
 void frmChecklistGroupDetail::LoadChecklistCells()
 {
-    m_shownDate = dtpEffDate->date();
+    // The marks of the group whose items the grid lists.
+    m_shown = choice();
+    m_shown.groupId = m_shownGroup;
     m_marksClicked = false;
     DbError e;
     ClearChecklistCells();
-    const std::optional<ChecklistMarks> marks = m_store.versionMarks(choice(), &e);
+    const std::optional<ChecklistMarks> marks = m_store.versionMarks(m_shown, &e);
     if (!marks) {
         ShowDbError(e);
         return;
@@ -333,7 +362,21 @@ void frmChecklistGroupDetail::SaveChecklistDefinition()
                 marks.append({msfGrid->rowData(r).toLongLong(), m_classIds.at(c - 1), mark});
         }
     DbError e;
-    if (!m_store.save(choice(), marks, gstrUserId, QDate::currentDate(), nullptr, nullptr, &e)) {
+    // An empty grid makes no checklist: a version with no mark would stand, at its date, for the
+    // checklist of the choice. (One stored already is saved as it is: nothing is written.)
+    if (marks.isEmpty()) {
+        const std::optional<qint64> header = m_store.headerId(m_shown, &e);
+        if (!header) {
+            ShowDbError(e);
+            return;
+        }
+        if (*header == 0) {
+            MsgBox(chkgrptext::kNoMarks, vb::Exclamation, chkgrptext::kChooseTitle);
+            return;
+        }
+    }
+    // The marks are those loaded for m_shown: every change of the choice reloads them.
+    if (!m_store.save(m_shown, marks, gstrUserId, QDate::currentDate(), nullptr, nullptr, &e)) {
         ShowDbError(e);
         return;
     }

@@ -32,6 +32,10 @@ inline const QString kNoGroups = QStringLiteral(
 inline const QString kNoItems = QStringLiteral(
     "The checklist group \"%1\" has no items, so there is nothing to save: nothing was saved. A group's "
     "items are made in Criteria Group Details (Masters, Criteria).");
+// Save with no cell marked where no version is stored: no checklist is made of an empty grid.
+inline const QString kNoMarks = QStringLiteral(
+    "No item is marked Y or N for this application type, category, group and date, so there is nothing "
+    "to save: nothing was saved. Click a class cell to mark an item, then save.");
 inline const QString kNoVersion =
     QStringLiteral("No Data found for the Application\nType,Category,Criteria Group and Effective Date");
 inline const QString kSaved = QStringLiteral("Transaction completed successfuly");
@@ -45,9 +49,11 @@ inline const QString kCloseRefused = QStringLiteral("Please cancel or save chang
 // items it offers are those every location shares. The
 // window opens on the location's latest checklist date with its first version there; Edit is
 // refused while the location holds a checklist of a later date; Save writes the version in one
-// transaction. Rows and columns keep the ids of their item and class. A choice of another group
-// or date reloads the marks; while editing with clicked marks not saved it asks first, and No
-// puts the group or date back with the marks as they stand.
+// transaction. Rows and columns keep the ids of their item and class. The grid shows what is stored
+// for the application type, category, group and date on screen, or no mark where nothing is: a
+// change of any of the four reloads the marks; while editing with clicked marks not saved it asks
+// first, and No puts the choice back with the marks as they stand. Save writes the marks shown, for
+// the choice they were loaded for; with no cell marked it makes no version where none is stored.
 class frmChecklistGroupDetail : public QDialog
 {
     Q_OBJECT
@@ -86,6 +92,8 @@ public slots:
     void cmdCancel_Click();
     void cbGrpName_Click();
     void dtpEffDate_Change();
+    void dcbApplType_Change();
+    void dcbContCat_Change();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -101,12 +109,15 @@ private:
     // While editing with marks clicked since they were loaded: asks whether to drop them; true
     // when nothing would be lost or the user answers Yes.
     bool confirmDropMarks();
+    // A change of the type or the category on screen: asks as confirmDropMarks, then reloads the
+    // marks; No puts `box` back on `shown`.
+    void choiceChanged(QComboBox* box, qint64 shown);
 
     ChecklistDefinitionStore m_store;
     EditGuard* m_guard = nullptr;
     QList<qint64> m_classIds; // by class column, from column 1
     qint64 m_shownGroup = 0;  // the group whose items the grid lists
-    QDate m_shownDate;        // the date whose marks the grid shows
+    ChecklistChoice m_shown;  // the choice whose marks the grid shows
     bool m_marksClicked = false;
 };
 

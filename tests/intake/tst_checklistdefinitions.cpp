@@ -78,8 +78,10 @@ private slots:
     void theClassCellsAnswerTheKeyboard_data();
     void theClassCellsAnswerTheKeyboard();
     void aSaveWhoseCommitReplyWasLostShowsTheStoredMarks();
-    void aGroupOrDateChangeAsksBeforeDroppingClickedMarks_data();
-    void aGroupOrDateChangeAsksBeforeDroppingClickedMarks();
+    void aChoiceChangeAsksBeforeDroppingClickedMarks_data();
+    void aChoiceChangeAsksBeforeDroppingClickedMarks();
+    void aChoiceShowsAndSavesOnlyWhatIsStoredForIt_data();
+    void aChoiceShowsAndSavesOnlyWhatIsStoredForIt();
     void printNeedsAVersionAndPrintsItsMarks();
     void everyCaptionFitsItsButton();
     void editWithoutAnyChecklistGroupSaysWhereGroupsAreMade();
@@ -492,25 +494,24 @@ void TestChecklistDefinitions::aSaveWhoseCommitReplyWasLostShowsTheStoredMarks()
     QCOMPARE(count(QStringLiteral("regCheckListDtl")), 3);
 }
 
-void TestChecklistDefinitions::aGroupOrDateChangeAsksBeforeDroppingClickedMarks_data()
+void TestChecklistDefinitions::aChoiceChangeAsksBeforeDroppingClickedMarks_data()
 {
-    QTest::addColumn<bool>("byDate"); // else by the group
+    QTest::addColumn<QString>("changed"); // the choice changed: group, date, type or category
     QTest::addColumn<bool>("clicked");
     QTest::addColumn<int>("answer"); // to the question, when it comes
-    for (bool byDate : {false, true}) {
-        const char* what = byDate ? "date" : "group";
+    for (const char* what : {"group", "date", "type", "category"}) {
         QTest::newRow(qPrintable(QStringLiteral("%1, clicked, No: choice and marks kept").arg(what)))
-            << byDate << true << int(vb::No);
+            << what << true << int(vb::No);
         QTest::newRow(qPrintable(QStringLiteral("%1, clicked, Yes: the other set").arg(what)))
-            << byDate << true << int(vb::Yes);
+            << what << true << int(vb::Yes);
         QTest::newRow(qPrintable(QStringLiteral("%1, nothing clicked: no question").arg(what)))
-            << byDate << false << int(vb::No);
+            << what << false << int(vb::No);
     }
 }
 
-void TestChecklistDefinitions::aGroupOrDateChangeAsksBeforeDroppingClickedMarks()
+void TestChecklistDefinitions::aChoiceChangeAsksBeforeDroppingClickedMarks()
 {
-    QFETCH(bool, byDate);
+    QFETCH(QString, changed);
     QFETCH(bool, clicked);
     QFETCH(int, answer);
     const QDate march(2026, 3, 1);
@@ -521,6 +522,23 @@ void TestChecklistDefinitions::aGroupOrDateChangeAsksBeforeDroppingClickedMarks(
     frmChecklistGroupDetail w;
     test::WindowDriver d(&w);
     FlexGrid* g = w.msfGrid;
+    // The choice as the clerk makes it: the other one (upgrading, foreign, group 102, a later date),
+    // or back to the one the window opened on.
+    const auto choose = [&](bool other) {
+        if (changed == QLatin1String("date")) {
+            w.dtpEffDate->setDate(other ? later : march);
+        } else if (changed == QLatin1String("group")) {
+            const int i = w.cbGrpName->findData(other ? 102 : 101);
+            w.cbGrpName->setCurrentIndex(i);
+            emit w.cbGrpName->activated(i);
+        } else {
+            QComboBox* box = changed == QLatin1String("type") ? w.dcbApplType : w.dcbContCat;
+            const int i =
+                box->findData(changed == QLatin1String("type") ? (other ? 12 : 11) : (other ? 2 : 1));
+            box->setCurrentIndex(i);
+            emit box->activated(i);
+        }
+    };
     // Rows by text: Bank reference, Branch lease, Company registration (1001)...; class 2 is column 2.
     QCOMPARE(g->textMatrix(3, 2), QStringLiteral("Y"));
     d.click("cmdEdit");
@@ -532,13 +550,7 @@ void TestChecklistDefinitions::aGroupOrDateChangeAsksBeforeDroppingClickedMarks(
     }
     messages.clear();
     messages.answer(answer);
-    if (byDate) {
-        w.dtpEffDate->setDate(later);
-    } else {
-        const int accounts = w.cbGrpName->findData(102);
-        w.cbGrpName->setCurrentIndex(accounts);
-        emit w.cbGrpName->activated(accounts);
-    }
+    choose(true);
     const bool kept = clicked && answer == int(vb::No);
     if (clicked) {
         QCOMPARE(messages.texts(), QStringList{editguardtext::kDiscardChanges});
@@ -550,30 +562,134 @@ void TestChecklistDefinitions::aGroupOrDateChangeAsksBeforeDroppingClickedMarks(
     if (kept) {
         QCOMPARE(w.dtpEffDate->date(), march);
         QCOMPARE(w.cbGrpName->currentData().toLongLong(), 101);
+        QCOMPARE(w.dcbApplType->currentData().toLongLong(), 11);
+        QCOMPARE(w.dcbContCat->currentData().toLongLong(), 1);
         QCOMPARE(g->textMatrix(3, 2), QStringLiteral("N"));
         QCOMPARE(g->textMatrix(1, 1), QStringLiteral("Y"));
-        // The kept marks are the ones Save writes, at the date shown.
+        // The kept marks are the ones Save writes, for the choice shown.
         d.click("cmdSave");
         QCOMPARE(messages.last().text, QStringLiteral("Transaction completed successfuly"));
         QCOMPARE(storedMarks(3), (QStringList{"1:1001/2=N", "2:1007/1=Y"}));
+        QCOMPARE(count(QStringLiteral("regCheckList")), 1);
         return;
     }
-    if (byDate) {
-        QCOMPARE(w.dtpEffDate->date(), later);
-        QCOMPARE(g->textMatrix(3, 2), QString()); // no version at the later date
-    } else {
+    if (changed == QLatin1String("group")) {
         QCOMPARE(w.cbGrpName->currentData().toLongLong(), 102);
         QCOMPARE(g->textMatrix(1, 0), QStringLiteral("Audited accounts"));
+    } else {
+        // The same items; no version is stored for the other choice, so no mark shows.
+        QCOMPARE(g->textMatrix(3, 0), QStringLiteral("Company registration"));
+        QCOMPARE(g->textMatrix(3, 2), QString());
+        if (changed == QLatin1String("date"))
+            QCOMPARE(w.dtpEffDate->date(), later);
+        else if (changed == QLatin1String("type"))
+            QCOMPARE(w.dcbApplType->currentData().toLongLong(), 12);
+        else
+            QCOMPARE(w.dcbContCat->currentData().toLongLong(), 2);
     }
     QCOMPARE(g->textMatrix(1, 1), QString());
-    // Once reloaded, a further change asks only after new clicks.
+    // Once reloaded, a further change asks only after new clicks, and the choice the window opened
+    // on shows its stored marks again.
     messages.clear();
-    if (byDate)
-        w.dtpEffDate->setDate(march);
-    else
+    if (changed == QLatin1String("group"))
         emit w.cbGrpName->activated(w.cbGrpName->currentIndex());
+    else
+        choose(false);
     QCOMPARE(messages.count(), 0);
+    if (changed != QLatin1String("group"))
+        QCOMPARE(g->textMatrix(3, 2), QStringLiteral("Y"));
     QCOMPARE(storedMarks(3), QStringList{"1:1001/2=Y"});
+}
+
+void TestChecklistDefinitions::aChoiceShowsAndSavesOnlyWhatIsStoredForIt_data()
+{
+    QTest::addColumn<int>("applType");
+    QTest::addColumn<int>("category");
+    QTest::addColumn<bool>("stored"); // a version of the other choice is stored: 1002 "N" for class 2
+    QTest::newRow("upgrading, none stored") << 12 << 1 << false;
+    QTest::newRow("foreign, none stored") << 11 << 2 << false;
+    QTest::newRow("upgrading, its own version stored") << 12 << 1 << true;
+}
+
+// Only a first registration of local applicants is stored; the clerk changes the application type
+// or the category on screen. The grid then shows what is stored for that choice, or no mark: an
+// Edit and Save with nothing clicked stores nothing, and a mark clicked is saved for that choice
+// alone, beside its own stored marks; the first registration's marks stay as they were, and show
+// again when it is chosen again.
+void TestChecklistDefinitions::aChoiceShowsAndSavesOnlyWhatIsStoredForIt()
+{
+    QFETCH(int, applType);
+    QFETCH(int, category);
+    QFETCH(bool, stored);
+    const QDate march(2026, 3, 1);
+    insertHeader(3, QStringLiteral("LOC1"), 11, 1, 101, march);
+    insertMark(3, 1, 1001, 5, QStringLiteral("Y"));
+    insertMark(3, 2, 1001, 6, QStringLiteral("Y"));
+    if (stored) {
+        insertHeader(4, QStringLiteral("LOC1"), applType, category, 101, march);
+        insertMark(4, 1, 1002, 2, QStringLiteral("N"));
+    }
+    test::Messages messages;
+    frmChecklistGroupDetail w;
+    test::WindowDriver d(&w);
+    FlexGrid* g = w.msfGrid;
+    // The marks on screen, "row/class=mark"; rows by text: Bank reference (1007), Branch lease,
+    // Company registration (1001), Tax certificate (1002)...
+    const auto shown = [g] {
+        QStringList marks;
+        for (int r = 1; r < g->rows(); ++r)
+            for (int c = 1; c <= 7; ++c)
+                if (!g->textMatrix(r, c).isEmpty())
+                    marks << QStringLiteral("%1/%2=%3")
+                                 .arg(g->textMatrix(r, 8))
+                                 .arg(c)
+                                 .arg(g->textMatrix(r, c));
+        return marks.join(u' ');
+    };
+    const auto choose = [&](int type, int cat) {
+        for (auto [box, id] : {std::pair{w.dcbApplType, type}, std::pair{w.dcbContCat, cat}}) {
+            const int i = box->findData(id);
+            if (i != box->currentIndex()) {
+                box->setCurrentIndex(i);
+                emit box->activated(i);
+            }
+        }
+    };
+    QCOMPARE(shown(), QStringLiteral("1001/5=Y 1001/6=Y"));
+    choose(applType, category);
+    QCOMPARE(shown(), stored ? QStringLiteral("1002/2=N") : QString());
+
+    d.click("cmdEdit");
+    d.click("cmdSave");
+    const QStringList before{"1:1001/5=Y", "2:1001/6=Y"};
+    if (stored) {
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("Transaction completed successfuly")});
+        QCOMPARE(storedMarks(4), QStringList{"1:1002/2=N"});
+    } else {
+        QCOMPARE(messages.texts(), QStringList{chkgrptext::kNoMarks});
+        QVERIFY(w.isEditing());
+        QCOMPARE(count(QStringLiteral("regCheckList")), 1);
+    }
+    QCOMPARE(storedMarks(3), before);
+
+    messages.clear();
+    if (!w.isEditing())
+        d.click("cmdEdit");
+    g->setCurrentCell(1, 1);
+    w.ToggleChecklistCell();
+    d.click("cmdSave");
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("Transaction completed successfuly")});
+    const qint64 header =
+        number(QStringLiteral("SELECT npChkListId FROM regCheckList WHERE cpLocCode = 'LOC1' "
+                              "AND nfkApplTypeId = ? AND nfkCategoryId = ? AND nfkCritgrpId = 101 "
+                              "AND dWef_date = ?"),
+               {applType, category, sqlDate(march)});
+    const QStringList saved = stored ? QStringList{"1:1002/2=N", "3:1007/1=Y"} : QStringList{"1:1007/1=Y"};
+    QCOMPARE(storedMarks(header), saved);
+    QCOMPARE(count(QStringLiteral("regCheckList")), 2);
+    QCOMPARE(storedMarks(3), before);
+    choose(11, 1);
+    QCOMPARE(shown(), QStringLiteral("1001/5=Y 1001/6=Y"));
 }
 
 void TestChecklistDefinitions::printNeedsAVersionAndPrintsItsMarks()
