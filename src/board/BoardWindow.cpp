@@ -5,6 +5,7 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
 #include "shell/ComMod.h"
+#include "shell/Session.h"
 #include "shell/VEKDatEnv.h"
 
 #include "platform/ui/OptionalDateEdit.h"
@@ -12,6 +13,8 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -68,21 +71,74 @@ void fillGrid(FlexGrid* grid, PendingList list, const QList<PendingApplication>&
     }
 }
 
-void search(FlexGrid* grid, PendingList list, bool sayEmpty)
+QLabel* makeOtherLocationsLine(QWidget* parent)
+{
+    auto* line = new QLabel(parent);
+    line->setObjectName(QStringLiteral("lblOtherLocations"));
+    line->setWordWrap(true);
+    line->hide();
+    return line;
+}
+
+QList<PendingApplication> atLocation(const QList<PendingApplication>& all, const QString& locCode,
+                                     QString* elsewhere, const QSet<std::pair<qint64, qint64>>& skip)
+{
+    QList<PendingApplication> here;
+    QMap<QString, int> others;
+    for (const PendingApplication& a : all) {
+        if (a.locCode.compare(locCode.trimmed(), Qt::CaseInsensitive) != 0)
+            ++others[a.locCode.toUpper()];
+        else if (!skip.contains({a.key.ctrId, a.key.regProcId}))
+            here << a;
+    }
+    QStringList counts;
+    for (auto it = others.cbegin(); it != others.cend(); ++it)
+        counts << QStringLiteral("%1 (%2)").arg(it.key()).arg(it.value());
+    *elsewhere = counts.join(QStringLiteral(", "));
+    return here;
+}
+
+void showOtherLocations(QLabel* line, PendingList list, const QString& elsewhere)
+{
+    using namespace xtext::board;
+    const bool board = list == PendingList::BoardSubmission || list == PendingList::BoardDecision;
+    const QString& text = isDecisionList(list) ? kOtherLocationsWaiting : kOtherLocationsToSubmit;
+    line->setText(elsewhere.isEmpty() ? QString() : text.arg(board ? kBoard : kManagement, elsewhere));
+    line->setVisible(!elsewhere.isEmpty());
+}
+
+void search(FlexGrid* grid, QLabel* line, PendingList list, bool sayEmpty)
 {
     clearGrid(grid);
+    showOtherLocations(line, list, QString());
     QList<PendingApplication> rows;
     DbError e;
     if (!listPending(cnVEK(), list, &rows, &e)) {
         ShowDbError(e);
         return;
     }
-    if (rows.isEmpty()) {
+    QString elsewhere;
+    const QList<PendingApplication> here = atLocation(rows, gstrLocCode, &elsewhere);
+    showOtherLocations(line, list, elsewhere);
+    if (here.isEmpty()) {
         if (sayEmpty)
             MsgBox(emptyListMessage(list), vb::Critical, xtext::board::kCheckTitle);
         return;
     }
-    fillGrid(grid, list, rows);
+    fillGrid(grid, list, here);
+}
+
+void refreshOtherLocations(QLabel* line, PendingList list)
+{
+    QList<PendingApplication> rows;
+    DbError e;
+    if (!listPending(cnVEK(), list, &rows, &e)) {
+        ShowDbError(e);
+        return;
+    }
+    QString elsewhere;
+    atLocation(rows, gstrLocCode, &elsewhere);
+    showOtherLocations(line, list, elsewhere);
 }
 
 AppKey rowKey(const FlexGrid* grid, int row)

@@ -3,10 +3,13 @@
 #include "BoardStores.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <utility>
 
 class QDateEdit;
 class QGroupBox;
+class QLabel;
 class QPushButton;
 class QRadioButton;
 class QWidget;
@@ -31,8 +34,22 @@ inline const QString kUndecided =
 inline const QString kApprovedWithoutClass = QStringLiteral(
     "These applications were decided Approved without a class: the decision is recorded, but they stay "
     "pending until the class approved is chosen in the Class Recommended column and saved:\n%1");
-inline const QString kOtherLocationSubmission =
-    QStringLiteral("These applications belong to another location and were not recorded:\n%1");
+inline const QString kOtherLocationSubmission = QStringLiteral(
+    "These applications belong to another location and were not recorded here: a clerk of that location "
+    "submits them, and that location's own meeting decides them:\n%1");
+// The line under the submission grid after a search: %1 the body ("Management", "Board"), %2 each
+// location with how many of its applications wait, "BR2 (2), BR3 (1)".
+inline const QString kOtherLocationsToSubmit = QStringLiteral(
+    "Applications of other locations waiting to be submitted to the %1 are not listed here: a clerk of "
+    "each location submits its own applications, and that location's own meeting decides them. "
+    "Waiting: %2");
+// The line under the decision grid after a search, naming the locations whose applications wait for
+// the body and are not offered here (arguments as above).
+inline const QString kOtherLocationsWaiting = QStringLiteral(
+    "Applications of other locations waiting for the %1 are not listed here: each is decided by a "
+    "clerk of its own location, in that location's meeting. Waiting: %2");
+inline const QString kManagement = QStringLiteral("Management");
+inline const QString kBoard = QStringLiteral("Board");
 inline const QString kOtherLocationDecision =
     QStringLiteral("These applications belong to another location and were not recorded: a clerk of that "
                    "location records their decisions, in its own meeting:\n%1");
@@ -52,9 +69,23 @@ FlexGrid* makeGrid(QWidget* parent, const QString& toolTip, const QStringList& h
                    const QList<int>& widths);
 // Empties the grid to its heading row.
 void clearGrid(FlexGrid* grid);
-// Runs the pending list into the grid: a database error through ShowDbError, an empty list with
-// its message (when `sayEmpty`). The grid is emptied first.
-void search(FlexGrid* grid, PendingList list, bool sayEmpty = true);
+// The line under a board window's grid (`lblOtherLocations`), hidden until a list names other
+// locations.
+QLabel* makeOtherLocationsLine(QWidget* parent);
+// The applications of `all` at the location `locCode` (less those `skip` holds by contractor id and
+// serial); `elsewhere` receives the other locations' waiting ones counted by location, "BR2 (2),
+// BR3 (1)" in the order of the locations' codes, or nothing when none waits elsewhere.
+QList<PendingApplication> atLocation(const QList<PendingApplication>& all, const QString& locCode,
+                                     QString* elsewhere, const QSet<std::pair<qint64, qint64>>& skip = {});
+// Shows on `line` where the applications of other locations waiting on `list` are and who acts on
+// them (`elsewhere` as atLocation gives it); hides it when none waits elsewhere.
+void showOtherLocations(QLabel* line, PendingList list, const QString& elsewhere);
+// Runs the pending list of the signed-in location into the grid, and names on `line` the other
+// locations whose applications wait on it: a database error through ShowDbError, an empty list
+// with its message (when `sayEmpty`). The grid is emptied first.
+void search(FlexGrid* grid, QLabel* line, PendingList list, bool sayEmpty = true);
+// Reads the pending list again for `line` alone, leaving the grid as it is.
+void refreshOtherLocations(QLabel* line, PendingList list);
 // The key a grid row carries.
 AppKey rowKey(const FlexGrid* grid, int row);
 

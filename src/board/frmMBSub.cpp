@@ -70,6 +70,8 @@ void frmMBSub::buildGrid(QVBoxLayout* body)
     msfGrid =
         boardwindow::makeGrid(this, QStringLiteral("Management/Board Submission Details"), headings, widths);
     body->addWidget(msfGrid, 1);
+    lblOtherLocations = boardwindow::makeOtherLocationsLine(this);
+    body->addWidget(lblOtherLocations);
     txtHidden = CreateTextEditor(msfGrid->parentWidget(), QStringLiteral("txtHidden"));
 
     connect(msfGrid, &FlexGrid::click, this, [this] { msfGrid_Click(); });
@@ -103,9 +105,7 @@ void frmMBSub::buildCommandBar(FormFrame& frame)
     m_guard->setReload([this] {
         txtHidden->hide();
         m_recorded.clear();
-        boardwindow::search(
-            msfGrid, optBoard->isChecked() ? PendingList::BoardSubmission : PendingList::ManagementSubmission,
-            false);
+        boardwindow::search(msfGrid, lblOtherLocations, list(), false);
         m_guard->setMode(EditMode::Viewing);
     });
 
@@ -125,19 +125,29 @@ void frmMBSub::commitRemark()
         CommitCellEditor(msfGrid, txtHidden);
 }
 
-void frmMBSub::options_Click()
+PendingList frmMBSub::list() const
+{
+    return optBoard->isChecked() ? PendingList::BoardSubmission : PendingList::ManagementSubmission;
+}
+
+void frmMBSub::clearShown()
 {
     txtHidden->hide();
     m_recorded.clear();
     boardwindow::clearGrid(msfGrid);
+    boardwindow::showOtherLocations(lblOtherLocations, list(), QString());
+}
+
+void frmMBSub::options_Click()
+{
+    clearShown();
 }
 
 void frmMBSub::cmdSearch_Click()
 {
     txtHidden->hide();
     m_recorded.clear();
-    boardwindow::search(msfGrid, optBoard->isChecked() ? PendingList::BoardSubmission
-                                                       : PendingList::ManagementSubmission);
+    boardwindow::search(msfGrid, lblOtherLocations, list());
 }
 
 void frmMBSub::cmdEdit_Click()
@@ -181,21 +191,28 @@ void frmMBSub::cmdSave_Click()
                        DtpFmDate->date(), rows, QDateTime::currentDateTime(), &e);
         if (!boardwindow::report(outcome, e, xtext::board::kOtherLocationSubmission))
             return false;
-        for (const SubmissionRow& row : std::as_const(rows))
-            if (row.selected && !outcome.otherLocation.contains(row.refNo))
+        // A row the save left out as another location's is not this location's to submit: it leaves
+        // the grid, and the line, read again, counts it where it waits.
+        for (int r = msfGrid->rows() - 1; r >= 1; --r) {
+            const SubmissionRow& row = rows.at(r - 1);
+            if (!row.selected)
+                continue;
+            if (outcome.otherLocation.contains(row.refNo))
+                msfGrid->removeItem(r);
+            else
                 m_recorded.append({row.key.ctrId, row.key.regProcId});
+        }
         txtHidden->hide();
         m_guard->setMode(EditMode::Viewing);
+        boardwindow::refreshOtherLocations(lblOtherLocations, list());
         return true;
     });
 }
 
 void frmMBSub::cmdCancel_Click()
 {
-    txtHidden->hide();
-    m_recorded.clear();
     m_guard->setMode(EditMode::Viewing);
-    boardwindow::clearGrid(msfGrid);
+    clearShown();
 }
 
 } // namespace vek

@@ -114,10 +114,7 @@ void frmMgmtBoardApproval::buildGrid(QVBoxLayout* body)
     msfGrid =
         boardwindow::makeGrid(this, QStringLiteral("Management/Board approval Details"), headings, widths);
     body->addWidget(msfGrid, 1);
-    lblOtherLocations = new QLabel(this);
-    lblOtherLocations->setObjectName(QStringLiteral("lblOtherLocations"));
-    lblOtherLocations->setWordWrap(true);
-    lblOtherLocations->hide();
+    lblOtherLocations = boardwindow::makeOtherLocationsLine(this);
     body->addWidget(lblOtherLocations);
     connect(msfGrid, &FlexGrid::enterCell, this, [this] { msfGrid_EnterCell(); });
     connect(msfGrid, &FlexGrid::click, this, [this] { msfGrid_Click(); });
@@ -343,24 +340,9 @@ void frmMgmtBoardApproval::showWaiting(MeetingBody body, const QSet<std::pair<qi
         ShowDbError(e);
         return;
     }
-    QList<PendingApplication> here;
-    QMap<QString, int> elsewhere;
-    for (const PendingApplication& a : std::as_const(waiting)) {
-        if (a.locCode.compare(gstrLocCode.trimmed(), Qt::CaseInsensitive) != 0)
-            ++elsewhere[a.locCode.toUpper()];
-        else if (!decided.contains({a.key.ctrId, a.key.regProcId}))
-            here << a;
-    }
-    QStringList counts;
-    for (auto it = elsewhere.cbegin(); it != elsewhere.cend(); ++it)
-        counts << QStringLiteral("%1 (%2)").arg(it.key()).arg(it.value());
-    lblOtherLocations->setText(
-        counts.isEmpty()
-            ? QString()
-            : xtext::mgmtboard::kOtherLocationsWaiting.arg(
-                  body == MeetingBody::Board ? xtext::mgmtboard::kBoard : xtext::mgmtboard::kManagement,
-                  counts.join(QStringLiteral(", "))));
-    lblOtherLocations->setVisible(!counts.isEmpty());
+    QString elsewhere;
+    const QList<PendingApplication> here = boardwindow::atLocation(waiting, gstrLocCode, &elsewhere, decided);
+    boardwindow::showOtherLocations(lblOtherLocations, pending, elsewhere);
     boardwindow::fillGrid(msfGrid, pending, here);
     if (sayEmpty && here.isEmpty())
         MsgBox(emptyListMessage(pending), vb::Critical, xtext::board::kCheckTitle);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/BoardStores.h"
+#include "board/BoardWindow.h"
 
 #include <QDate>
 #include <QSet>
@@ -44,14 +44,9 @@ inline const QString kNoClass = QStringLiteral(
 inline const QString kMeetingRecorded = QStringLiteral(
     "A %1 meeting of %2 is already recorded; it is shown now. New starts only a meeting that is not "
     "recorded yet: to change this one, click Edit.");
-// The line under the grid after a search, naming the locations whose applications wait for the body
-// and are not offered here: %1 the body ("Management", "Board"), %2 each location with how many of
-// its applications wait, "BR2 (2), BR3 (1)".
-inline const QString kOtherLocationsWaiting = QStringLiteral(
-    "Applications of other locations waiting for the %1 are not listed here: each is decided by a "
-    "clerk of its own location, in that location's meeting. Waiting: %2");
-inline const QString kManagement = QStringLiteral("Management");
-inline const QString kBoard = QStringLiteral("Board");
+using xtext::board::kBoard;
+using xtext::board::kManagement;
+using xtext::board::kOtherLocationsWaiting;
 } // namespace xtext::mgmtboard
 
 // Records a meeting of the Management or the Board and its decision on each application

@@ -1235,6 +1235,173 @@ private slots:
             QCOMPARE(text, xtext::mgmtboard::kNewEditFirst);
     }
 
+    // The submission lists the clerk's own location's applications alone, as the decision window
+    // does: those of other locations are not offered, a line under the grid names their locations,
+    // how many wait and who submits and decides them, and a save records the clerk's own alone.
+    void aSubmissionOffersOnlyThisLocationsApplicationsAndNamesWhereTheOthersWait_data()
+    {
+        QTest::addColumn<bool>("board");
+        QTest::addColumn<bool>("elsewhere"); // applications of BR2 and BR3 wait for the submission
+        QTest::newRow("Management, BR2 and BR3 waiting") << false << true;
+        QTest::newRow("Board, BR2 and BR3 waiting") << true << true;
+        QTest::newRow("Board, no other location waiting: no line") << true << false;
+    }
+    void aSubmissionOffersOnlyThisLocationsApplicationsAndNamesWhereTheOthersWait()
+    {
+        QFETCH(bool, board);
+        QFETCH(bool, elsewhere);
+        const QDate today = QDate::currentDate();
+        const int ready = board ? 30 : 20;
+        const int submitted = board ? 35 : 25;
+        clerkOf(kHQ);
+        QList<std::pair<AppKey, QString>> apps;
+        const auto add = [&](qint64 ctr, const QString& name, const QString& loc) {
+            const AppKey key = addApplication(ctr, name, loc, 2);
+            addStatus(key, ready, today.addDays(-1), 11, loc);
+            apps.append({key, loc});
+        };
+        add(1, QStringLiteral("HQ First"), kHQ);
+        add(2, QStringLiteral("HQ Second"), kHQ);
+        if (elsewhere) {
+            add(3, QStringLiteral("BR2 Waiting"), kBR2);
+            add(4, QStringLiteral("BR2 Waiting Too"), kBR2);
+            add(5, QStringLiteral("BR3 Waiting"), QStringLiteral("BR3"));
+        }
+        test::Messages messages;
+        frmMBSub sub;
+        QVERIFY(shownForClicks(sub));
+        if (board)
+            sub.optBoard->click();
+        sub.cmdSearch->click();
+        QVERIFY2(messages.count() == 0, qPrintable(messages.texts().join(QLatin1Char('\n'))));
+        QStringList names;
+        for (int r = 1; r < sub.msfGrid->rows(); ++r)
+            names << sub.msfGrid->textMatrix(r, 0);
+        QCOMPARE(names.join(QStringLiteral(", ")), QStringLiteral("HQ First, HQ Second"));
+        auto* line = sub.findChild<QLabel*>(QStringLiteral("lblOtherLocations"));
+        QVERIFY2(line, "the submission window has no line under its grid");
+        if (elsewhere) {
+            QVERIFY2(line->isVisibleTo(&sub), "no line names the other locations whose applications wait");
+            QCOMPARE(line->text(), xtext::board::kOtherLocationsToSubmit.arg(
+                                       board ? xtext::board::kBoard : xtext::board::kManagement,
+                                       QStringLiteral("BR2 (2), BR3 (1)")));
+            snapshot(sub, QStringLiteral("frmMBSub-two-locations"));
+        } else {
+            QVERIFY2(!line->isVisibleTo(&sub) || line->text().isEmpty(), qPrintable(line->text()));
+        }
+        sub.cmdEdit->click();
+        tick(sub, 1);
+        tick(sub, 2, QStringLiteral("papers handed over"));
+        sub.cmdSave->click();
+        QCOMPARE(messages.texts(), QStringList{xtext::board::kSaved});
+        for (const auto& [key, loc] : std::as_const(apps))
+            QVERIFY2(statusRows(key, submitted) == (loc == kHQ ? 1 : 0),
+                     qPrintable(QStringLiteral("%1 of %2").arg(key.ctrId).arg(loc)));
+        QCOMPARE(sub.msfGrid->textMatrix(2, 5), QStringLiteral("Y"));
+    }
+
+    // A line naming where other locations' applications wait is read again by a save: what their
+    // clerks did meanwhile (one of BR2's passed on, one of BR3's started waiting) shows, in both
+    // windows, and the save records the clerk's own application alone.
+    void theWaitingLineIsCurrentAfterASave_data()
+    {
+        QTest::addColumn<bool>("decisionWindow");
+        QTest::addColumn<bool>("board");
+        QTest::newRow("submission to the Management") << false << false;
+        QTest::newRow("submission to the Board") << false << true;
+        QTest::newRow("decision of the Management") << true << false;
+        QTest::newRow("decision of the Board") << true << true;
+    }
+    void theWaitingLineIsCurrentAfterASave()
+    {
+        QFETCH(bool, decisionWindow);
+        QFETCH(bool, board);
+        const QDate today = QDate::currentDate();
+        // The status the window lists, and the one its save writes.
+        const int listed = decisionWindow ? (board ? 35 : 25) : (board ? 30 : 20);
+        const int next = decisionWindow ? (board ? 40 : 30) : (board ? 35 : 25);
+        const QString body = board ? xtext::board::kBoard : xtext::board::kManagement;
+        const QString& text =
+            decisionWindow ? xtext::board::kOtherLocationsWaiting : xtext::board::kOtherLocationsToSubmit;
+        clerkOf(kHQ);
+        const auto add = [&](qint64 ctr, const QString& name, const QString& loc) {
+            const AppKey key = addApplication(ctr, name, loc, 2);
+            addStatus(key, listed, today.addDays(-1), 11, loc);
+            return key;
+        };
+        const AppKey mine = add(1, QStringLiteral("HQ Own"), kHQ);
+        const AppKey passedOn = add(3, QStringLiteral("BR2 Passed On"), kBR2);
+        add(4, QStringLiteral("BR2 Still Waiting"), kBR2);
+        test::Messages messages;
+        std::unique_ptr<QWidget> w(decisionWindow ? static_cast<QWidget*>(new frmMgmtBoardApproval)
+                                                  : static_cast<QWidget*>(new frmMBSub));
+        QVERIFY(shownForClicks(*w));
+        if (board)
+            w->findChild<QRadioButton*>(QStringLiteral("optBoard"))->click();
+        w->findChild<QPushButton*>(QString::fromLatin1(decisionWindow ? "cmdNew" : "cmdSearch"))->click();
+        QVERIFY2(messages.count() == 0, qPrintable(messages.texts().join(QLatin1Char('\n'))));
+        auto* line = w->findChild<QLabel*>(QStringLiteral("lblOtherLocations"));
+        QVERIFY(line);
+        QCOMPARE(line->text(), text.arg(body, QStringLiteral("BR2 (2)")));
+
+        // Meanwhile BR2's clerk passes one of his on, and an application of BR3 starts waiting.
+        addStatus(passedOn, next, today, 11, kBR2);
+        add(5, QStringLiteral("BR3 Now Waiting"), QStringLiteral("BR3"));
+        if (decisionWindow) {
+            auto* mb = static_cast<frmMgmtBoardApproval*>(w.get());
+            decideRow(*mb, 1, QStringLiteral("Class 2"), QStringLiteral("Approved"));
+            mb->txtMeetDtls->setText(QStringLiteral("Meeting at HQ"));
+            snapshot(*mb, QStringLiteral("frmMgmtBoardApproval-two-locations"));
+            mb->cmdSave->click();
+        } else {
+            auto* sub = static_cast<frmMBSub*>(w.get());
+            sub->cmdEdit->click();
+            tick(*sub, 1);
+            sub->cmdSave->click();
+        }
+        QCOMPARE(messages.texts(), QStringList{xtext::board::kSaved});
+        QCOMPARE(statusRows(mine, next), 1);
+        QVERIFY2(line->isVisibleTo(w.get()), "the line was hidden by the save");
+        QCOMPARE(line->text(), text.arg(body, QStringLiteral("BR2 (1), BR3 (1)")));
+    }
+
+    // A ticked application that turns out, at the save, to be another location's (it was moved there
+    // after the list was read) gets nothing from this location: the save names it and says who acts
+    // on it, records the others, and its row leaves the grid, keeping no mark; the line, read again,
+    // counts it where it now waits.
+    void aTickedRowOfAnotherLocationIsNamedAndKeepsNoMark()
+    {
+        const QDate today = QDate::currentDate();
+        clerkOf(kHQ);
+        const AppKey kept = addApplication(1, QStringLiteral("HQ First"), kHQ, 2);
+        const AppKey moved = addApplication(2, QStringLiteral("HQ Moved"), kHQ, 2);
+        for (const AppKey& key : {kept, moved})
+            addStatus(key, 20, today.addDays(-1), 11, kHQ);
+        test::Messages messages;
+        frmMBSub sub;
+        QVERIFY(shownForClicks(sub));
+        sub.cmdSearch->click();
+        QCOMPARE(sub.msfGrid->rows(), 3);
+        sub.cmdEdit->click();
+        tick(sub, 1);
+        tick(sub, 2);
+        for (const char* table : {"regProcessing", "regAppStatuses"})
+            sql(QStringLiteral("UPDATE %1 SET cpLocCode = ? WHERE npCtrId = ?").arg(QLatin1String(table)),
+                {kBR2, moved.ctrId});
+        sub.cmdSave->click();
+        QCOMPARE(messages.texts(),
+                 (QStringList{xtext::board::kOtherLocationSubmission.arg(QStringLiteral("REF2")),
+                              xtext::board::kSaved}));
+        QCOMPARE(statusRows(kept, 25), 1);
+        QCOMPARE(statusRows(moved, 25), 0);
+        QStringList shown;
+        for (int r = 1; r < sub.msfGrid->rows(); ++r)
+            shown << sub.msfGrid->textMatrix(r, 1) + QLatin1Char('=') + sub.msfGrid->textMatrix(r, 5);
+        QCOMPARE(shown, QStringList{QStringLiteral("REF1=Y")});
+        QCOMPARE(sub.lblOtherLocations->text(), xtext::board::kOtherLocationsToSubmit.arg(
+                                                    xtext::board::kManagement, QStringLiteral("BR2 (1)")));
+    }
+
     void emptyListsSayWhatIsNotPending_data()
     {
         QTest::addColumn<bool>("decisionWindow");
