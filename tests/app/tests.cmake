@@ -22,3 +22,6 @@ vek_add_test(tst_newlocation LABEL app SOURCES app/tst_newlocation.cpp app/Appli
     support/EveryWindow.h)
 vek_add_test(tst_officeday LABEL app SOURCES app/tst_officeday.cpp app/ApplicationRoad.h support/ReadmeSetup.h
     support/EveryWindow.h board/BoardFixture.h board/BoardWindowDrives.h DEPENDS vek_board vek_intake)
+vek_add_test(tst_sharedmasterlists LABEL app UNITY_GROUP sharedmasterlists SOURCES app/tst_sharedmasterlists.cpp support/EveryWindow.h
+    inspection/InspectionFixture.h inspection/InspectionWindowDriver.h DEPENDS vek_inspection vek_criteria
+    vek_requirements)

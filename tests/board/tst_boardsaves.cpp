@@ -341,15 +341,22 @@ private slots:
     void anApplicationThatMovedOnIsLeftWhole_data()
     {
         QTest::addColumn<bool>("thisMeeting"); // its decision was recorded by the meeting saved again
-        QTest::addColumn<bool>("changed");     // the row saved differs from the stored decision
-        QTest::newRow("decided at another meeting: refused") << false << true;
-        QTest::newRow("decided at this meeting, then submitted to the Board: left") << true << true;
-        QTest::newRow("decided at this meeting, moved on, saved back as it was: left unnamed") << true << false;
+        QTest::addColumn<QString>("changed");  // what the row saved changes of the stored decision
+        QTest::newRow("decided at another meeting: refused") << false << "decision, class and remark";
+        QTest::newRow("decided at this meeting, then submitted to the Board: left")
+            << true << "decision, class and remark";
+        QTest::newRow("decided at this meeting, moved on, its remark alone changed: left and named")
+            << true << "remark";
+        QTest::newRow("decided at this meeting, moved on, its class alone changed: left and named")
+            << true << "class";
+        QTest::newRow("decided at this meeting, moved on, its decision alone changed: left and named")
+            << true << "decision";
+        QTest::newRow("decided at this meeting, moved on, saved back as it was: left unnamed") << true << "";
     }
     void anApplicationThatMovedOnIsLeftWhole()
     {
         QFETCH(bool, thisMeeting);
-        QFETCH(bool, changed);
+        QFETCH(QString, changed);
         const AppKey key = submittedToManagement(1);
         const Meeting first = meeting(MeetingBody::Management, day(5));
         QCOMPARE(decide(first, {decided(key, 2, Approved)}).result, BoardSaveOutcome::Saved);
@@ -357,12 +364,17 @@ private slots:
             addStatus(key, 35, day(6));
         const QStringList before = decisionRows();
 
+        const bool all = changed.contains(u',');
+        const DecisionRow row =
+            decided(key, all || changed == QLatin1String("class") ? 3 : 2,
+                    all || changed == QLatin1String("decision") ? Rejected : Approved,
+                    all || changed == QLatin1String("remark") ? QStringLiteral("again") : QString());
         DbError e;
         const BoardSaveOutcome out =
-            decide(thisMeeting ? first : meeting(MeetingBody::Management, day(7)),
-                   {changed ? decided(key, 3, Rejected, QStringLiteral("again")) : decided(key, 2, Approved)}, &e);
+            decide(thisMeeting ? first : meeting(MeetingBody::Management, day(7)), {row}, &e);
         QCOMPARE(out.result, thisMeeting ? BoardSaveOutcome::Saved : BoardSaveOutcome::Failed);
-        QCOMPARE(out.alreadyMoved, thisMeeting && changed ? QStringList{QStringLiteral("REF1")} : QStringList());
+        QCOMPARE(out.alreadyMoved,
+                 thisMeeting && !changed.isEmpty() ? QStringList{QStringLiteral("REF1")} : QStringList());
         QCOMPARE(e.kind, thisMeeting ? DbErrorKind::None : DbErrorKind::Conflict);
         QCOMPARE(
             number(QStringLiteral("SELECT COUNT(*) FROM regMBMeet WHERE dMeetDate = ?"), {sqlDate(day(7))}),
