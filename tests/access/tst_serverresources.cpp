@@ -31,7 +31,6 @@
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QStandardPaths>
-#include <QThread>
 
 using namespace vek;
 using namespace vek::access;
@@ -708,24 +707,29 @@ void TestServerResources::aSessionStillStartingWhenTheDisablingEndsSessionsIsEnd
         late.kill();
         late.waitForFinished();
     });
-    // Past the check of his login, and not yet in the list of sessions.
+    // Past the check of his login, and not yet in the list of sessions: a session starting on this
+    // database holds a lock of the database only once the server has checked that its role may log
+    // in (a session still at the password question holds none), and shows in the list of sessions
+    // only after its pause. The bar is committed once it holds that lock.
     const QString starting = QStringLiteral(
-        "SELECT count(*) FROM pg_locks l WHERE l.locktype = 'virtualxid' AND NOT EXISTS (SELECT 1 FROM "
-        "pg_stat_activity a WHERE a.pid = l.pid)");
+        "SELECT count(*) FROM pg_locks l WHERE l.locktype = 'object' AND l.classid = "
+        "'pg_database'::regclass AND l.objid = (SELECT oid FROM pg_database WHERE datname = "
+        "current_database()) AND l.granted AND NOT EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.pid = "
+        "l.pid)");
     QVERIFY2(
         test::waitUntil([&] { return test::number(starting) > 0 || late.state() == QProcess::NotRunning; }),
-        "the clerk's session never started");
+        "the clerk's session never got past the check of his login (no session starting on the database "
+        "held its lock within the wait)");
     QVERIFY2(late.state() != QProcess::NotRunning,
-             qPrintable(QString::fromUtf8(late.readAllStandardError())));
-    // The server shows nothing between its check of the login and its pause after it: a fifth of the
-    // pause lets the check pass before the bar is committed, and leaves the rest of the pause for
-    // the disabling to end the sessions in.
-    QThread::msleep(200);
+             qPrintable(QStringLiteral("the clerk's session ended before it got past the check of his "
+                                       "login: ") +
+                        QString::fromUtf8(late.readAllStandardError())));
     QVERIFY(superuser->exec(QStringLiteral("ROLLBACK")));
     QVERIFY(tool->waitForFinished(test::kWaitMs));
     QVERIFY2(tool->exitCode() == 0, qPrintable(QString::fromUtf8(tool->readAllStandardError())));
-    // Once no session is starting any more, none of his is there.
-    QVERIFY(test::waitUntil([&] { return test::number(starting) == 0; }));
+    // Once no session is starting on the database any more, none of his is there.
+    QVERIFY2(test::waitUntil([&] { return test::number(starting) == 0; }),
+             "a session kept starting on the database for the whole wait");
     QVERIFY2(test::number(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE usename = ?"),
                           {clerkRole}) == 0,
              "the session that was starting while the disabling ended his sessions is left");
