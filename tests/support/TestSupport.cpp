@@ -1437,15 +1437,73 @@ bool waitUntil(const std::function<bool()>& condition, int ms)
     return true;
 }
 
-QImage stillScreen(QScreen* screen)
+QString waitFor(const QString& what, const std::function<bool()>& condition,
+                const std::function<QString()>& seen, int ms)
+{
+    if (waitUntil(condition, ms))
+        return QString();
+    return QStringLiteral("%1: not within %2 s; last seen: %3").arg(what).arg(ms / 1000.0).arg(seen());
+}
+
+void sayWhatRanOut(const QString& what, QString* why)
+{
+    if (why)
+        *why = what;
+    else
+        qWarning("%s", qPrintable(what));
+}
+
+namespace {
+
+// Where two pictures of one size differ: the count of pixels and the rectangle that holds them.
+QString differenceOf(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return QStringLiteral("the screen's size changed from %1 x %2 to %3 x %4")
+            .arg(a.width())
+            .arg(a.height())
+            .arg(b.width())
+            .arg(b.height());
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    qint64 pixels = 0;
+    QRect within;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            if (p[col] != q[col]) {
+                ++pixels;
+                within |= QRect(col, row, 1, 1);
+            }
+    }
+    return QStringLiteral("%1 pixels differed within %2 x %3 at (%4, %5)")
+        .arg(pixels)
+        .arg(within.width())
+        .arg(within.height())
+        .arg(within.x())
+        .arg(within.y());
+}
+
+} // namespace
+
+QImage stillScreen(QScreen* screen, QString* why)
 {
     QImage before = screen->grabWindow(0).toImage();
     QImage now;
+    QImage last;
     const bool still = waitUntil([&] {
         QTest::qWait(100);
         now = screen->grabWindow(0).toImage();
-        return std::exchange(before, now) == now;
+        last = std::exchange(before, now);
+        return last == now;
     });
+    if (!still)
+        sayWhatRanOut(QStringLiteral("The screen never held still within %1 s: of its last two pictures, "
+                                     "100 ms apart, %2")
+                          .arg(kWaitMs / 1000)
+                          .arg(differenceOf(last, now)),
+                      why);
     return still ? now : QImage();
 }
 

@@ -118,15 +118,22 @@ ServerUsers useServerUsersDatabase();
 constexpr int kWaitMs = 60000;
 // Waits, handling events, until `condition` holds or `ms` have passed; whether it holds then.
 bool waitUntil(const std::function<bool()>& condition, int ms = kWaitMs);
+// Waits as waitUntil does; "" once `condition` holds, else which wait ran out and what it saw last:
+// "<what>: not within N s; last seen: <seen()>" (`seen` is asked once the wait has run out).
+QString waitFor(const QString& what, const std::function<bool()>& condition,
+                const std::function<QString()>& seen, int ms = kWaitMs);
 // Qt's QTRY_ checks bounded by kWaitMs rather than by Qt's five seconds.
 #define VEK_TRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, ::vek::test::kWaitMs)
 #define VEK_TRY_VERIFY2(expr, message) QTRY_VERIFY2_WITH_TIMEOUT(expr, message, ::vek::test::kWaitMs)
 #define VEK_TRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, ::vek::test::kWaitMs)
 
 // The whole of `screen` once two pictures taken 100 ms apart are the same: what a person sees once
-// the program and the window manager have drawn what they were asked to (a null image when it keeps
-// changing for kWaitMs).
-QImage stillScreen(QScreen* screen);
+// the program and the window manager have drawn what they were asked to. A null image when it keeps
+// changing for kWaitMs, with what changed last (how many pixels, where) in `why`, or in a warning
+// of the test's log when `why` is null.
+QImage stillScreen(QScreen* screen, QString* why = nullptr);
+// Says what ran out, in `why` when it is given, else in a warning of the test's log.
+void sayWhatRanOut(const QString& what, QString* why);
 
 // From now on a window that the program shows over another (a window whose parent is a widget) but
 // does not declare to the window system as belonging to it fails the running test, named with its
