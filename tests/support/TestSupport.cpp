@@ -1092,10 +1092,15 @@ ServerUser serverClerk()
     return {serverUserId(QStringLiteral("Clerk")), QStringLiteral("clerk-password")};
 }
 
+ServerUser serverChief()
+{
+    return {serverUserId(QStringLiteral("chief")), QStringLiteral("chief-password")};
+}
+
 ServerUsers setUpServerUsers(const QString& clerkLocation)
 {
     using namespace access;
-    const ServerUsers users{{serverUserId(QStringLiteral("chief")), QStringLiteral("chief-password")},
+    const ServerUsers users{serverChief(),
                             serverClerk(),
                             {serverUserId(QStringLiteral("viewer")), QStringLiteral("viewer-password")}};
     RoleStore store(VEKDatEnv::instance().cnVEK());
@@ -1613,6 +1618,27 @@ QString signInAsAClerkOf(const QString& location, const QString& sqliteUserId)
     if (!VEKDatEnv::instance().cnVEK().open(&e))
         fatal(QStringLiteral("Cannot sign the program in as the clerk of ") + location, e);
     return clerk.id;
+}
+
+void signInAsUser(const ServerUser& user, const QString& location)
+{
+    if (currentEngine() != Engine::PostgreSQL) {
+        signIn(location, user.id);
+        return;
+    }
+    State& s = state();
+    if (s.clerkDatabase != s.currentPgDb)
+        qFatal("signInAsUser(%s) needs signInAsAClerk on the database first", qPrintable(user.id));
+    closeListSession(VEKDatEnv::instance().cnVEK());
+    if (!s.clerkOwner)
+        s.clerkOwner = extraConnection(QStringLiteral("clerk_database_owner"));
+    Connection::setSessionLogin(roles::roleName(user.id), user.password);
+    VEKDatEnv::instance().setDataSource(userlessDataSource());
+    runTestStatementsOn(s.clerkOwner.get());
+    signIn(location, user.id);
+    DbError e;
+    if (!VEKDatEnv::instance().cnVEK().open(&e))
+        fatal(QStringLiteral("Cannot sign the program in as ") + user.id, e);
 }
 
 QVariant sql(const QString& statement, const QVariantList& values, Connection* connection)

@@ -100,6 +100,9 @@ struct ServerUsers
 ServerUsers setUpServerUsers(const QString& clerkLocation = QStringLiteral("BR1"));
 // The clerk of setUpServerUsers: one user id for every database of the process.
 ServerUser serverClerk();
+// The administrator of setUpServerUsers (and so of signInAsAClerk's database): one user id for
+// every database of the process.
+ServerUser serverChief();
 // Records the user of `userId` at the office `location` (recording the office when it is new), as
 // if an administrator had moved him there: on the server his writes are then that office's.
 void placeServerUser(const QString& userId, const QString& location);
@@ -279,6 +282,11 @@ std::unique_ptr<Connection> clerksConnection(const QString& name);
 // signInAsAClerk says. On SQLite the program signs in as `sqliteUserId` at `location`. Returns the
 // user id signed in.
 QString signInAsAClerkOf(const QString& location, const QString& sqliteUserId);
+// Signs the program in as `user` at `location`, a user an administrator made on the current
+// database (with vekreg-admin, as the README's steps make him), after signInAsAClerk on it: on
+// PostgreSQL the program's connection is opened afresh with his login role and password, and the
+// test's own statements run as signInAsAClerk says; on SQLite the program signs in as his user id.
+void signInAsUser(const ServerUser& user, const QString& location);
 
 // Runs `work` on `count` connections of their own to the current test database at once, each
 // in a thread of its own (its index from 0); returns the texts of the failures that the work
