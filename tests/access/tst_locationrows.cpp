@@ -819,6 +819,12 @@ void TestLocationRows::theSweepsRowElsewhereIsOnlyTheRowTheSweepWrites_data()
     QTest::newRow("tomorrow, the workstation's clock a day ahead: lands") << ""
                                                                           << "current_date + 1"
                                                                           << "current_date + 1" << true;
+    QTest::newRow("two days behind, past the day's leeway: refused") << ""
+                                                                     << "current_date - 2"
+                                                                     << "current_date - 2" << false;
+    QTest::newRow("two days ahead, past the day's leeway: refused") << ""
+                                                                    << "current_date + 2"
+                                                                    << "current_date + 2" << false;
     QTest::newRow("a date of his choosing: refused") << ""
                                                      << "DATE '2099-01-01'"
                                                      << "DATE '2099-01-01'" << false;
@@ -837,6 +843,24 @@ void TestLocationRows::theSweepsRowElsewhereIsOnlyTheRowTheSweepWrites_data()
     QTest::newRow("received 366 days before: lands")
         << "UPDATE regProcessing SET dAppRecptDate = current_date - 366 WHERE npCtrId = 602" << today << today
         << true;
+    // The year is counted back from the status date, not from the server's: at the edges of the
+    // day's leeway the receipt a year and a day before it lands, a year before it does not.
+    QTest::newRow("tomorrow, received 366 days before it: lands")
+        << "UPDATE regProcessing SET dAppRecptDate = current_date - 365 WHERE npCtrId = 602"
+        << "current_date + 1"
+        << "current_date + 1" << true;
+    QTest::newRow("tomorrow, received 365 days before it: refused")
+        << "UPDATE regProcessing SET dAppRecptDate = current_date - 364 WHERE npCtrId = 602"
+        << "current_date + 1"
+        << "current_date + 1" << false;
+    QTest::newRow("yesterday, received 366 days before it: lands")
+        << "UPDATE regProcessing SET dAppRecptDate = current_date - 367 WHERE npCtrId = 602"
+        << "current_date - 1"
+        << "current_date - 1" << true;
+    QTest::newRow("yesterday, received 365 days before it: refused")
+        << "UPDATE regProcessing SET dAppRecptDate = current_date - 366 WHERE npCtrId = 602"
+        << "current_date - 1"
+        << "current_date - 1" << false;
     QTest::newRow("a temporary registration: refused")
         << "UPDATE regProcessing SET npApplTypeId = 13 WHERE npCtrId = 602" << today << today << false;
     QTest::newRow("a registered contractor: refused")

@@ -31,7 +31,6 @@
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QStandardPaths>
-#include <QThread>
 
 using namespace vek;
 using namespace vek::access;
@@ -678,10 +677,11 @@ void TestServerResources::aSessionBegunDuringADisablingIsEnded()
 }
 
 // The clerk's session passes the server's check of his login while disable-user waits to bar him,
-// and is still starting (its post-authentication pause, a second, which a slow machine or network
-// stands for) when the disabling, barred, ends his sessions: the server's list of sessions does not
-// show it yet. disable-user waits for it and ends it; once the tool has finished no session of his
-// is left.
+// and is still starting when the disabling, barred, looks for his sessions: the server's list of
+// sessions does not show it yet. A slow machine or network holds a session there; here a catalog
+// the test keeps locked holds it, which a starting session reads, when asked to, only after the
+// check of its login. disable-user waits for it; the test lets it go on once the disabling waits,
+// and the disabling ends it: once the tool has finished no session of his is left.
 void TestServerResources::aSessionStillStartingWhenTheDisablingEndsSessionsIsEnded()
 {
     const QString psql = QStandardPaths::findExecutable(QStringLiteral("psql"));
@@ -694,11 +694,18 @@ void TestServerResources::aSessionStillStartingWhenTheDisablingEndsSessionsIsEnd
     if (QTest::currentTestFailed())
         return;
 
+    // The text search configurations, which a session starting on the database reads after the
+    // check of its login when it is told to take one (and no other session here reads).
+    auto catalog = test::extraConnection(QStringLiteral("resources_holding_a_catalog"));
+    QVERIFY(catalog->exec(QStringLiteral("BEGIN")));
+    QVERIFY(catalog->exec(QStringLiteral("LOCK TABLE pg_catalog.pg_ts_config IN ACCESS EXCLUSIVE MODE")));
+
     // The late sign-in, with its password, through the database's own client.
     const DataSource ds = test::userlessDataSource();
     QProcess late;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c post_auth_delay=1"));
+    env.insert(QStringLiteral("PGOPTIONS"),
+               QStringLiteral("-c default_text_search_config=pg_catalog.simple"));
     env.insert(QStringLiteral("PGPASSWORD"), m_users.clerk.password);
     late.setProcessEnvironment(env);
     late.start(psql, {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), ds.host,
@@ -708,24 +715,38 @@ void TestServerResources::aSessionStillStartingWhenTheDisablingEndsSessionsIsEnd
         late.kill();
         late.waitForFinished();
     });
-    // Past the check of his login, and not yet in the list of sessions.
-    const QString starting = QStringLiteral(
-        "SELECT count(*) FROM pg_locks l WHERE l.locktype = 'virtualxid' AND NOT EXISTS (SELECT 1 FROM "
-        "pg_stat_activity a WHERE a.pid = l.pid)");
-    QVERIFY2(
-        test::waitUntil([&] { return test::number(starting) > 0 || late.state() == QProcess::NotRunning; }),
-        "the clerk's session never started");
+    // Past the check of his login, held on the catalog, and not in the list of sessions.
+    const QString held =
+        QStringLiteral("SELECT count(*) FROM pg_locks l WHERE l.locktype = 'relation' AND l.relation = "
+                       "'pg_catalog.pg_ts_config'::regclass AND NOT l.granted AND NOT EXISTS (SELECT 1 FROM "
+                       "pg_stat_activity a WHERE a.pid = l.pid)");
+    QVERIFY2(test::waitUntil([&] { return test::number(held) > 0 || late.state() == QProcess::NotRunning; }),
+             "the clerk's session never got past the check of his login to the catalog held");
     QVERIFY2(late.state() != QProcess::NotRunning,
-             qPrintable(QString::fromUtf8(late.readAllStandardError())));
-    // The server shows nothing between its check of the login and its pause after it: a fifth of the
-    // pause lets the check pass before the bar is committed, and leaves the rest of the pause for
-    // the disabling to end the sessions in.
-    QThread::msleep(200);
+             qPrintable(QStringLiteral("the clerk's session ended before it got past the check of his "
+                                       "login: ") +
+                        QString::fromUtf8(late.readAllStandardError())));
+    // The bar committed; the disabling finds his session starting and waits for it (pausing between
+    // its looks), for at most a second.
     QVERIFY(superuser->exec(QStringLiteral("ROLLBACK")));
+    QVERIFY2(test::waitUntil([&] {
+                 return test::number(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE usename = ? "
+                                                    "AND wait_event = 'PgSleep'"),
+                                     {roles::roleName(m_users.chief.id)}) > 0 ||
+                        tool->state() == QProcess::NotRunning;
+             }),
+             "the disabling never waited for the session starting");
+    QVERIFY2(tool->state() != QProcess::NotRunning,
+             qPrintable(QStringLiteral("the disabling ended without being seen to wait for the session "
+                                       "starting (%1): %2")
+                            .arg(late.state() == QProcess::NotRunning
+                                     ? QStringLiteral("the late session ended: ") +
+                                           QString::fromUtf8(late.readAllStandardError()).trimmed()
+                                     : QStringLiteral("the late session is still held starting"),
+                                 QString::fromUtf8(tool->readAllStandardError()))));
+    QVERIFY(catalog->exec(QStringLiteral("ROLLBACK")));
     QVERIFY(tool->waitForFinished(test::kWaitMs));
     QVERIFY2(tool->exitCode() == 0, qPrintable(QString::fromUtf8(tool->readAllStandardError())));
-    // Once no session is starting any more, none of his is there.
-    QVERIFY(test::waitUntil([&] { return test::number(starting) == 0; }));
     QVERIFY2(test::number(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE usename = ?"),
                           {clerkRole}) == 0,
              "the session that was starting while the disabling ended his sessions is left");

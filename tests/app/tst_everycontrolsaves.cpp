@@ -934,11 +934,10 @@ std::optional<QString> change(QWidget* window, Place& p, const QString& given, Q
             if (!editor && g->textMatrix(r, p.column) == before)
                 continue;
             p.row = r;
-            // A click changes the cell; clicked again where it shows another text than the one asked.
-            if (!editor && !given.isEmpty() && g->textMatrix(r, p.column) != given) {
-                QTest::qWait(QApplication::doubleClickInterval() + 50);
+            // A click changes the cell; clicked again where it shows another text than the one asked
+            // (a click of its own: the test's clicks are stamped a double-click's interval apart).
+            if (!editor && !given.isEmpty() && g->textMatrix(r, p.column) != given)
                 enterCell(g, r, p.column);
-            }
             if (!editor)
                 return g->textMatrix(r, p.column);
             return setEditor(editor, before, given, Takes::Unknown, why);

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 namespace vek::test {
 
 class TestNewOffice : public QObject
@@ -236,10 +238,12 @@ QList<QStringList> officeStepBlocks(int n)
     return blocks;
 }
 
-// A program of the server's client run as the README runs it, with `environment`; false with what
-// it said in `said` when it does not end well.
+// A program of the server's client run as the README runs it, with `environment` and the lines of
+// `input` on its standard input (in a session of its own: a password it asks for is read from that
+// input, never from the terminal the tests run in); false with what it said in `said` when it does
+// not end well.
 bool runClient(const QString& name, const QStringList& arguments, const QProcessEnvironment& environment,
-               QString* said)
+               QString* said, const QStringList& input = {})
 {
     const QString program = QStandardPaths::findExecutable(name);
     if (program.isEmpty()) {
@@ -249,7 +253,11 @@ bool runClient(const QString& name, const QStringList& arguments, const QProcess
     QProcess client;
     client.setProcessEnvironment(environment);
     client.setProcessChannelMode(QProcess::MergedChannels);
+    client.setChildProcessModifier([] { ::setsid(); });
     client.start(program, arguments);
+    for (const QString& l : input)
+        client.write(l.toUtf8() + '\n');
+    client.closeWriteChannel();
     const bool ran = client.waitForFinished(kWaitMs);
     *said = QString::fromUtf8(client.readAll()).trimmed();
     return ran && client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0;
@@ -257,12 +265,13 @@ bool runClient(const QString& name, const QStringList& arguments, const QProcess
 
 } // namespace
 
-// Step 2 of the office's set-up as the README prints it: the superuser's line of ~/.pgpass, and
-// createdb with it. createdb connects to the server's own database "postgres", setup to the
-// database created: the one line serves both, with no password asked. The test server stands in
-// for db.office (its address and port), a role of the test's own for the superuser "owner" (with
-// the right to create databases), and a database of the test's own for "vek"; the TLS settings are
-// left out, as the test server takes plain connections (the office's TLS has a suite of its own).
+// Step 2 of the office's set-up as the README prints it: the superuser made with the server's own
+// createuser by its system user, the superuser's line of ~/.pgpass, and createdb with it. createdb
+// connects to the server's own database "postgres", setup to the database created: the one line
+// serves both, with no password asked. The test server stands in for db.office (its address and
+// port, and its own superuser for the postgres system user), a role of the test's own for the
+// superuser "owner", and a database of the test's own for "vek"; the TLS settings are left out, as
+// the test server takes plain connections (the office's TLS has a suite of its own).
 void TestNewOffice::theOfficePasswordLineServesTheDatabaseCreatedAndTheServersOwn()
 {
     if (currentEngine() != Engine::PostgreSQL)
@@ -270,23 +279,30 @@ void TestNewOffice::theOfficePasswordLineServesTheDatabaseCreatedAndTheServersOw
     if (const QString why = serverUsersUnavailable(QStringLiteral("A server is needed")); !why.isEmpty())
         QSKIP(qPrintable(why));
     const QList<QStringList> blocks = officeStepBlocks(2);
-    QCOMPARE(blocks.size(), 2);
-    QCOMPARE(blocks.at(0).size(), 1);
-    const QStringList line = blocks.at(0).first().split(u':');
+    QStringList createuser, line, createdb;
+    for (const QStringList& block : blocks)
+        for (const QString& command : block) {
+            QStringList words = shellWords(command);
+            while (!words.isEmpty() && words.first().contains(u'='))
+                words.removeFirst(); // the TLS settings of its environment
+            if (words.mid(0, 3) ==
+                QStringList{QStringLiteral("sudo"), QStringLiteral("-u"), QStringLiteral("postgres")})
+                words = words.mid(3);
+            if (words.value(0) == QLatin1String("createuser"))
+                createuser = words;
+            else if (words.value(0) == QLatin1String("createdb"))
+                createdb = words;
+            else if (words.size() == 1 && command.count(u':') == 4)
+                line = command.split(u':');
+        }
+    QVERIFY2(createuser.size() >= 2, "the README's step 2 makes no superuser with createuser");
     QCOMPARE(line.size(), 5);
-    QStringList createdb;
-    for (const QString& command : blocks.at(1)) {
-        QStringList words = shellWords(command);
-        while (!words.isEmpty() && words.first().contains(u'='))
-            words.removeFirst(); // the TLS settings of its environment
-        if (words.value(0) == QLatin1String("createdb"))
-            createdb = words;
-    }
     QVERIFY2(createdb.size() == 6 && createdb.at(1) == QLatin1String("-h") &&
                  createdb.at(3) == QLatin1String("-U"),
              qPrintable(createdb.join(u' ')));
     QCOMPARE(createdb.at(2), line.at(0));
     QCOMPARE(createdb.at(4), line.at(3));
+    QCOMPARE(createuser.last(), line.at(3));
 
     const DataSource ds = currentDataSource();
     const QString role = serverUserId(QStringLiteral("readme_owner"));
@@ -294,14 +310,32 @@ void TestNewOffice::theOfficePasswordLineServesTheDatabaseCreatedAndTheServersOw
     const QString created = ds.dbName + QStringLiteral("_readme");
     Connection* admin = postgresAdmin();
     QVERIFY(admin);
-    DbError e;
-    QVERIFY2(roles::execFormatted(*admin, QStringLiteral("CREATE ROLE %I LOGIN CREATEDB PASSWORD %L"),
-                                  {role, password}, &e),
-             qPrintable(e.message()));
     const auto cleanup = qScopeGuard([&] {
         roles::execFormatted(*admin, QStringLiteral("DROP DATABASE IF EXISTS %I WITH (FORCE)"), {created});
         roles::execFormatted(*admin, QStringLiteral("DROP ROLE IF EXISTS %I"), {role});
     });
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"PGPASSWORD", "PGSERVICE", "PGDATABASE", "PGUSER", "PGHOST", "PGPORT"})
+        environment.remove(QLatin1String(variable));
+    environment.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("30"));
+    // The superuser as the README makes him, the test server's own superuser in place of the postgres
+    // system user; the password asked twice is given on the input (no terminal of its own). He is a
+    // superuser who logs in with a SCRAM password.
+    QString said;
+    QVERIFY2(runClient(QStringLiteral("createuser"),
+                       QStringList{QStringLiteral("-h"), ds.host, QStringLiteral("-p"),
+                                   QString::number(ds.port), QStringLiteral("-U"), ds.user} +
+                           createuser.mid(1, createuser.size() - 2) + QStringList{role},
+                       environment, &said, {password, password}),
+             qPrintable(QStringLiteral("createuser as the README gives it: ") + said));
+    QCOMPARE(
+        sql(QStringLiteral("SELECT concat_ws(' ', CASE WHEN rolsuper THEN 'superuser' ELSE 'no superuser' "
+                           "END, CASE WHEN rolcanlogin THEN 'login' ELSE 'no login' END, "
+                           "COALESCE(split_part(rolpassword, '$', 1), 'no password')) FROM pg_authid WHERE "
+                           "rolname = ?"),
+            {role})
+            .toString(),
+        QStringLiteral("superuser login SCRAM-SHA-256"));
     // The line as printed, the server's address and the role standing in for db.office and owner.
     QTemporaryDir home;
     QVERIFY(home.isValid());
@@ -313,12 +347,7 @@ void TestNewOffice::theOfficePasswordLineServesTheDatabaseCreatedAndTheServersOw
     pgpass.close();
     QVERIFY(pgpass.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     QCOMPARE(line.at(4), QStringLiteral("PASSWORD"));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* variable : {"PGPASSWORD", "PGSERVICE", "PGDATABASE", "PGUSER", "PGHOST", "PGPORT"})
-        environment.remove(QLatin1String(variable));
     environment.insert(QStringLiteral("PGPASSFILE"), pgpass.fileName());
-    environment.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("30"));
-    QString said;
     // -w: a password the line does not give is asked of nobody, and fails.
     QVERIFY2(runClient(QStringLiteral("createdb"),
                        {QStringLiteral("-w"), QStringLiteral("-h"), ds.host, QStringLiteral("-p"),

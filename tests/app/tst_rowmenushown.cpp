@@ -89,7 +89,7 @@ void TestRowMenuShown::theDeleteQuestionNamesTheBankerPointedAt()
     const BoxShot box(*m_x, QStringLiteral("row-menu-delete-question"), QMessageBox::No);
     d.f()->gridMenu->mnuDel->trigger();
     menu->hide();
-    QVERIFY(!box.path().isEmpty());
+    QVERIFY2(!box.path().isEmpty(), qPrintable(box.why()));
     QVERIFY2(box.text().startsWith(detailgridtext::kConfirmDelete), qPrintable(box.text()));
     QVERIFY2(box.text().contains(QStringLiteral("Harbour Savings Bank")), qPrintable(box.text()));
     QVERIFY2(!box.text().contains(current), qPrintable(box.text()));

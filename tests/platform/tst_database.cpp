@@ -12,6 +12,7 @@
 #include "platform/db/Transaction.h"
 #include "shell/VEKDatEnv.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSqlDriver>
@@ -23,6 +24,7 @@
 #include <libpq-fe.h>
 #include <netinet/in.h>
 #include <optional>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
@@ -1211,7 +1213,8 @@ void TestDatabase::aSessionLostMidTransactionFailsItWhole()
 
 // The server ends the session of `cn` after its last statement succeeded, and the client library
 // reads the farewell before the program runs another statement: nothing failed, yet the session
-// is gone. False when that could not be brought about.
+// is gone. False when that could not be brought about: the server's farewell (the session's
+// socket readable, then closed) did not come within test::kWaitMs.
 bool dropSessionQuietly(Connection& cn)
 {
     const QVariant handle = cn.database().driver()->handle();
@@ -1219,10 +1222,14 @@ bool dropSessionQuietly(Connection& cn)
         return false;
     PGconn* pg = *static_cast<PGconn* const*>(handle.constData());
     terminateSession(cn.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt());
-    for (int i = 0; i < 100 && PQstatus(pg) == CONNECTION_OK; ++i) {
+    const QDeadlineTimer deadline(test::kWaitMs);
+    while (PQstatus(pg) == CONNECTION_OK && !deadline.hasExpired()) {
+        pollfd socket{PQsocket(pg), POLLIN, 0};
+        ::poll(&socket, 1, int(std::min<qint64>(deadline.remainingTime(), 1000)));
         PQconsumeInput(pg);
-        QThread::msleep(20);
     }
+    if (PQstatus(pg) == CONNECTION_OK)
+        qWarning("The server's farewell to the ended session did not come within %d s", test::kWaitMs / 1000);
     return !cn.isOpen();
 }
 

@@ -41,7 +41,8 @@ private:
 void TestStatusEventsShown::aStaleSaveOfRemarksAsTheClerkSeesIt()
 {
     addContractor(QStringLiteral("R1"), 1, QStringLiteral("Alpha Works"));
-    const qint64 key = addEvent(QStringLiteral("R1"), 1, 15, kDay1, QStringLiteral("LOC1"), QStringLiteral("read"));
+    const qint64 key =
+        addEvent(QStringLiteral("R1"), 1, 15, kDay1, QStringLiteral("LOC1"), QStringLiteral("read"));
     frmCntrctDRS window;
     window.move(20, 20);
     window.show();
@@ -60,7 +61,7 @@ void TestStatusEventsShown::aStaleSaveOfRemarksAsTheClerkSeesIt()
 
     const BoxShot box(*m_x, QStringLiteral("contractor-status-refusal"), QMessageBox::Yes);
     d.click("cmdSave");
-    QVERIFY(!box.path().isEmpty());
+    QVERIFY2(!box.path().isEmpty(), qPrintable(box.why()));
     QCOMPARE(box.text(),
              QStringLiteral("Another user (CLERK1) saved the SUSPENDED event of 03/03/2025 of the "
                             "contractor Alpha Works (R1) on 10/03/2025 since you opened it. Nothing "

@@ -8,9 +8,9 @@
 #include "WindowDriver.h"
 
 #include "platform/db/ReadCheck.h"
-#include "shell/Main.h"
 #include "platform/ui/FlexGrid.h"
 #include "requirements/RequirementWindow.h"
+#include "shell/Main.h"
 #include "shell/WindowRegistry.h"
 
 #include <QPushButton>
@@ -77,7 +77,7 @@ void TestRequirementsShown::aStaleSaveOfTodaysSetAsTheClerkSeesIt()
 
     const BoxShot box(*m_x, QStringLiteral("experience-requirements-refusal"), QMessageBox::Yes);
     w->cmdSave->click();
-    QVERIFY(!box.path().isEmpty());
+    QVERIFY2(!box.path().isEmpty(), qPrintable(box.why()));
     const QString day = today.toString(QStringLiteral("dd/MM/yyyy"));
     QCOMPARE(box.text(), QStringLiteral("Another user (CLERK1) saved the experience requirements of this "
                                         "contractor type dated %1 on %1 since you opened it. Nothing was "

@@ -16,7 +16,8 @@ class BoxShot
 {
 public:
     // Watches for the first box shown after this is made (make it just before the click); shoots
-    // it as `name` (XSession::shootScreen), keeps its text and buttons, and clicks `answer`.
+    // it as `name` (XSession::shootScreen), keeps its text and buttons, and clicks `answer`. What
+    // kept the shot from being taken is kept in why().
     BoxShot(const XSession& x, const QString& name, QMessageBox::StandardButton answer)
     {
         QObject::connect(&m_watch, &QTimer::timeout, [this, &x, name, answer] {
@@ -25,11 +26,17 @@ public:
                 return;
             m_taken = true;
             m_watch.stop();
-            if (QTest::qWaitForWindowExposed(box, kWaitMs))
-                x.waitUntilFramed(box);
+            if (!QTest::qWaitForWindowExposed(box, kWaitMs))
+                m_why = QStringLiteral("the box \"%1\" was not exposed within %2 s; ")
+                            .arg(box->text())
+                            .arg(kWaitMs / 1000);
+            else if (QString unframed; !x.waitUntilFramed(box, &unframed))
+                m_why = unframed + QStringLiteral("; ");
             m_text = box->text();
             m_buttons = box->standardButtons();
-            m_path = x.shootScreen(box, name);
+            QString unshot;
+            m_path = x.shootScreen(box, name, &unshot);
+            m_why += unshot;
             if (QAbstractButton* b = box->button(answer))
                 b->click();
             else
@@ -41,11 +48,15 @@ public:
     QString path() const { return m_path; }
     QString text() const { return m_text; }
     QMessageBox::StandardButtons buttons() const { return m_buttons; }
+    // What kept the box from being shot as the clerk sees it ("" when nothing did): the box not
+    // exposed or not framed, the screen never still, the file not written.
+    QString why() const { return m_why.isEmpty() && !m_taken ? QStringLiteral("no box was shown") : m_why; }
 
 private:
     QTimer m_watch;
     bool m_taken = false;
     QString m_path;
+    QString m_why;
     QString m_text;
     QMessageBox::StandardButtons m_buttons;
 };

@@ -1092,10 +1092,15 @@ ServerUser serverClerk()
     return {serverUserId(QStringLiteral("Clerk")), QStringLiteral("clerk-password")};
 }
 
+ServerUser serverChief()
+{
+    return {serverUserId(QStringLiteral("chief")), QStringLiteral("chief-password")};
+}
+
 ServerUsers setUpServerUsers(const QString& clerkLocation)
 {
     using namespace access;
-    const ServerUsers users{{serverUserId(QStringLiteral("chief")), QStringLiteral("chief-password")},
+    const ServerUsers users{serverChief(),
                             serverClerk(),
                             {serverUserId(QStringLiteral("viewer")), QStringLiteral("viewer-password")}};
     RoleStore store(VEKDatEnv::instance().cnVEK());
@@ -1437,15 +1442,73 @@ bool waitUntil(const std::function<bool()>& condition, int ms)
     return true;
 }
 
-QImage stillScreen(QScreen* screen)
+QString waitFor(const QString& what, const std::function<bool()>& condition,
+                const std::function<QString()>& seen, int ms)
+{
+    if (waitUntil(condition, ms))
+        return QString();
+    return QStringLiteral("%1: not within %2 s; last seen: %3").arg(what).arg(ms / 1000.0).arg(seen());
+}
+
+void sayWhatRanOut(const QString& what, QString* why)
+{
+    if (why)
+        *why = what;
+    else
+        qWarning("%s", qPrintable(what));
+}
+
+namespace {
+
+// Where two pictures of one size differ: the count of pixels and the rectangle that holds them.
+QString differenceOf(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return QStringLiteral("the screen's size changed from %1 x %2 to %3 x %4")
+            .arg(a.width())
+            .arg(a.height())
+            .arg(b.width())
+            .arg(b.height());
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    qint64 pixels = 0;
+    QRect within;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            if (p[col] != q[col]) {
+                ++pixels;
+                within |= QRect(col, row, 1, 1);
+            }
+    }
+    return QStringLiteral("%1 pixels differed within %2 x %3 at (%4, %5)")
+        .arg(pixels)
+        .arg(within.width())
+        .arg(within.height())
+        .arg(within.x())
+        .arg(within.y());
+}
+
+} // namespace
+
+QImage stillScreen(QScreen* screen, QString* why)
 {
     QImage before = screen->grabWindow(0).toImage();
     QImage now;
+    QImage last;
     const bool still = waitUntil([&] {
         QTest::qWait(100);
         now = screen->grabWindow(0).toImage();
-        return std::exchange(before, now) == now;
+        last = std::exchange(before, now);
+        return last == now;
     });
+    if (!still)
+        sayWhatRanOut(QStringLiteral("The screen never held still within %1 s: of its last two pictures, "
+                                     "100 ms apart, %2")
+                          .arg(kWaitMs / 1000)
+                          .arg(differenceOf(last, now)),
+                      why);
     return still ? now : QImage();
 }
 
@@ -1555,6 +1618,27 @@ QString signInAsAClerkOf(const QString& location, const QString& sqliteUserId)
     if (!VEKDatEnv::instance().cnVEK().open(&e))
         fatal(QStringLiteral("Cannot sign the program in as the clerk of ") + location, e);
     return clerk.id;
+}
+
+void signInAsUser(const ServerUser& user, const QString& location)
+{
+    if (currentEngine() != Engine::PostgreSQL) {
+        signIn(location, user.id);
+        return;
+    }
+    State& s = state();
+    if (s.clerkDatabase != s.currentPgDb)
+        qFatal("signInAsUser(%s) needs signInAsAClerk on the database first", qPrintable(user.id));
+    closeListSession(VEKDatEnv::instance().cnVEK());
+    if (!s.clerkOwner)
+        s.clerkOwner = extraConnection(QStringLiteral("clerk_database_owner"));
+    Connection::setSessionLogin(roles::roleName(user.id), user.password);
+    VEKDatEnv::instance().setDataSource(userlessDataSource());
+    runTestStatementsOn(s.clerkOwner.get());
+    signIn(location, user.id);
+    DbError e;
+    if (!VEKDatEnv::instance().cnVEK().open(&e))
+        fatal(QStringLiteral("Cannot sign the program in as ") + user.id, e);
 }
 
 QVariant sql(const QString& statement, const QVariantList& values, Connection* connection)

@@ -100,6 +100,9 @@ struct ServerUsers
 ServerUsers setUpServerUsers(const QString& clerkLocation = QStringLiteral("BR1"));
 // The clerk of setUpServerUsers: one user id for every database of the process.
 ServerUser serverClerk();
+// The administrator of setUpServerUsers (and so of signInAsAClerk's database): one user id for
+// every database of the process.
+ServerUser serverChief();
 // Records the user of `userId` at the office `location` (recording the office when it is new), as
 // if an administrator had moved him there: on the server his writes are then that office's.
 void placeServerUser(const QString& userId, const QString& location);
@@ -118,15 +121,22 @@ ServerUsers useServerUsersDatabase();
 constexpr int kWaitMs = 60000;
 // Waits, handling events, until `condition` holds or `ms` have passed; whether it holds then.
 bool waitUntil(const std::function<bool()>& condition, int ms = kWaitMs);
+// Waits as waitUntil does; "" once `condition` holds, else which wait ran out and what it saw last:
+// "<what>: not within N s; last seen: <seen()>" (`seen` is asked once the wait has run out).
+QString waitFor(const QString& what, const std::function<bool()>& condition,
+                const std::function<QString()>& seen, int ms = kWaitMs);
 // Qt's QTRY_ checks bounded by kWaitMs rather than by Qt's five seconds.
 #define VEK_TRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, ::vek::test::kWaitMs)
 #define VEK_TRY_VERIFY2(expr, message) QTRY_VERIFY2_WITH_TIMEOUT(expr, message, ::vek::test::kWaitMs)
 #define VEK_TRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, ::vek::test::kWaitMs)
 
 // The whole of `screen` once two pictures taken 100 ms apart are the same: what a person sees once
-// the program and the window manager have drawn what they were asked to (a null image when it keeps
-// changing for kWaitMs).
-QImage stillScreen(QScreen* screen);
+// the program and the window manager have drawn what they were asked to. A null image when it keeps
+// changing for kWaitMs, with what changed last (how many pixels, where) in `why`, or in a warning
+// of the test's log when `why` is null.
+QImage stillScreen(QScreen* screen, QString* why = nullptr);
+// Says what ran out, in `why` when it is given, else in a warning of the test's log.
+void sayWhatRanOut(const QString& what, QString* why);
 
 // From now on a window that the program shows over another (a window whose parent is a widget) but
 // does not declare to the window system as belonging to it fails the running test, named with its
@@ -272,6 +282,11 @@ std::unique_ptr<Connection> clerksConnection(const QString& name);
 // signInAsAClerk says. On SQLite the program signs in as `sqliteUserId` at `location`. Returns the
 // user id signed in.
 QString signInAsAClerkOf(const QString& location, const QString& sqliteUserId);
+// Signs the program in as `user` at `location`, a user an administrator made on the current
+// database (with vekreg-admin, as the README's steps make him), after signInAsAClerk on it: on
+// PostgreSQL the program's connection is opened afresh with his login role and password, and the
+// test's own statements run as signInAsAClerk says; on SQLite the program signs in as his user id.
+void signInAsUser(const ServerUser& user, const QString& location);
 
 // Runs `work` on `count` connections of their own to the current test database at once, each
 // in a thread of its own (its index from 0); returns the texts of the failures that the work

@@ -305,9 +305,24 @@ bool XSession::isFramed(QWidget* window) const
     return !property(window, QStringLiteral("_NET_FRAME_EXTENTS")).isEmpty();
 }
 
-bool XSession::waitUntilFramed(QWidget* window) const
+bool XSession::waitUntilFramed(QWidget* window, QString* why) const
 {
-    return !m_wmRunning || waitUntil([&] { return isFramed(window); });
+    if (!m_wmRunning)
+        return true;
+    const QString ranOut = waitFor(
+        QStringLiteral("%1 framed by the window manager").arg(describeWindow(window)),
+        [&] { return isFramed(window); },
+        [&] {
+            if (!window->isVisible())
+                return QStringLiteral("it is not shown");
+            const QString state = propertyLines(window, QStringLiteral("WM_STATE"));
+            return QStringLiteral("it is shown, with no frame's extents (_NET_FRAME_EXTENTS); %1")
+                .arg(state.isEmpty() ? QStringLiteral("xprop read nothing of it") : state.simplified());
+        });
+    if (ranOut.isEmpty())
+        return true;
+    sayWhatRanOut(ranOut, why);
+    return false;
 }
 
 void XSession::moveWindow(QWidget* window, const QPoint& topLeft) const
@@ -336,19 +351,17 @@ bool XSession::isStackedAbove(QWidget* upper, QWidget* lower) const
     return u >= 0 && l >= 0 && u > l;
 }
 
-namespace {
-
-QString describe(const QWidget* w)
+QString describeWindow(const QWidget* window)
 {
+    if (!window)
+        return QStringLiteral("none");
     return QStringLiteral("%1 \"%2\"")
-        .arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle());
+        .arg(QString::fromLatin1(window->metaObject()->className()), window->windowTitle());
 }
-
-} // namespace
 
 QString XSession::whyNotAbove(QWidget* window, QWidget* owner) const
 {
-    const QString which = QStringLiteral("%1 over %2").arg(describe(window), describe(owner));
+    const QString which = QStringLiteral("%1 over %2").arg(describeWindow(window), describeWindow(owner));
     if (!window->isVisible())
         return which + QStringLiteral(": it is not shown");
     if (!isFramed(window))
@@ -361,7 +374,7 @@ QString XSession::whyNotAbove(QWidget* window, QWidget* owner) const
         QString other = id ? QStringLiteral("the X window 0x%1").arg(id, 0, 16) : QStringLiteral("no window");
         for (QWidget* w : QApplication::topLevelWidgets())
             if (id && w->internalWinId() == id)
-                other = describe(w);
+                other = describeWindow(w);
         return which + QStringLiteral(": it names %1 as its owner (WM_TRANSIENT_FOR)").arg(other);
     }
     if (!isStackedAbove(window, owner))
@@ -376,16 +389,29 @@ QString XSession::waitUntilAbove(QWidget* window, QWidget* owner) const
     return why;
 }
 
-QString XSession::shootScreen(QWidget* anyWindow, const QString& name) const
+QString XSession::shootScreen(QWidget* anyWindow, const QString& name, QString* why) const
 {
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
     const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
     QScreen* screen = anyWindow->screen() ? anyWindow->screen() : QGuiApplication::primaryScreen();
-    const QImage shot = screen ? stillScreen(screen) : QImage();
-    QSaveFile file(path);
-    if (shot.isNull() || !file.open(QIODevice::WriteOnly) || !shot.save(&file, "PNG") || !file.commit())
+    if (!screen) {
+        sayWhatRanOut(QStringLiteral("No screen to shoot %1 on").arg(name), why);
         return QString();
+    }
+    QString still;
+    const QImage shot = stillScreen(screen, &still);
+    if (shot.isNull()) {
+        sayWhatRanOut(QStringLiteral("No shot of %1: %2").arg(name, still), why);
+        return QString();
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !shot.save(&file, "PNG") || !file.commit()) {
+        sayWhatRanOut(QStringLiteral("The shot of %1 could not be written to %2: %3")
+                          .arg(name, path, file.errorString()),
+                      why);
+        return QString();
+    }
     return path;
 }
 

@@ -76,8 +76,10 @@ public:
     // Whether the window manager has framed the window and told the frame's extents.
     bool isFramed(QWidget* window) const;
     // Waits (handling events, up to kWaitMs) until the window manager has framed the window; true at
-    // once without a window manager.
-    bool waitUntilFramed(QWidget* window) const;
+    // once without a window manager. When the wait runs out, what it saw of the window last (shown,
+    // its frame's extents, its state as the window manager holds it) goes to `why`, or to a warning
+    // of the test's log when `why` is null.
+    bool waitUntilFramed(QWidget* window, QString* why = nullptr) const;
     // Moves the window as another program would (the window manager moves its frame).
     void moveWindow(QWidget* window, const QPoint& topLeft) const;
     // Whether the window manager stacks `upper` above `lower` (_NET_CLIENT_LIST_STACKING, bottom to
@@ -94,8 +96,9 @@ public:
     // The whole screen as the X server shows it (window frames and title bars included), once it
     // has stopped changing, saved as a PNG under the test program's folder,
     // screenshots/<name>.png (written whole: a suite run beside another of its kind writes the same
-    // names); the path.
-    QString shootScreen(QWidget* anyWindow, const QString& name) const;
+    // names); the path. "" when the screen never held still or the file could not be written, with
+    // which in `why` (or in a warning of the test's log when `why` is null).
+    QString shootScreen(QWidget* anyWindow, const QString& name, QString* why = nullptr) const;
 
 private:
     bool startXvfb();
@@ -113,11 +116,25 @@ private:
     bool m_wmRunning = false;
 };
 
-// The modal window of type T that a running event loop shows; null when none shows within kWaitMs.
-template <typename T> T* waitForModal()
+// A window for a failure's message: its class and title, "none" for none.
+QString describeWindow(const QWidget* window);
+
+// The modal window of type T that a running event loop shows; null when none shows within kWaitMs,
+// with what was the active modal window and the active window last in `why` (or in a warning of
+// the test's log when `why` is null).
+template <typename T> T* waitForModal(QString* why = nullptr)
 {
     T* shown = nullptr;
-    waitUntil([&] { return (shown = qobject_cast<T*>(QApplication::activeModalWidget())) != nullptr; });
+    const QString ranOut = waitFor(
+        QStringLiteral("a modal %1 shown").arg(QString::fromLatin1(T::staticMetaObject.className())),
+        [&] { return (shown = qobject_cast<T*>(QApplication::activeModalWidget())) != nullptr; },
+        [] {
+            return QStringLiteral("the active modal window %1, the active window %2")
+                .arg(describeWindow(QApplication::activeModalWidget()),
+                     describeWindow(QApplication::activeWindow()));
+        });
+    if (!ranOut.isEmpty())
+        sayWhatRanOut(ranOut, why);
     return shown;
 }
 
