@@ -120,8 +120,9 @@ DROP TRIGGER vek_row_renamed_elsewhere ON regfUDtls;
 CREATE TRIGGER vek_row_renamed_elsewhere BEFORE UPDATE ON regfUDtls FOR EACH ROW
 EXECUTE FUNCTION vek_row_renamed_elsewhere('ncategoryid', 'vfkuserid', 'dlast_update_date');
 
--- What a user's transaction changed at another location: the applications and the register entries,
--- each by its location, contractor, type and serial.
+-- What a user's transaction changed at another location: the applications and the register entries
+-- it wrote, each by its location, contractor, type and serial. A row written as it was stored counts:
+-- the same clerk's stamp of the same day is written again unchanged.
 --@postgresql
 CREATE TABLE vek_changed_elsewhere (
     xact XID8 NOT NULL,
@@ -165,12 +166,12 @@ END';
 
 --@postgresql
 CREATE TRIGGER vek_changed_elsewhere_noted AFTER UPDATE ON regProcessing FOR EACH ROW
-WHEN (OLD.* IS DISTINCT FROM NEW.* AND vek_rules_hold('regprocessing'::regclass))
+WHEN (vek_rules_hold('regprocessing'::regclass))
 EXECUTE FUNCTION vek_changed_elsewhere_noted();
 
 --@postgresql
 CREATE TRIGGER vek_changed_elsewhere_noted AFTER UPDATE ON regContractors FOR EACH ROW
-WHEN (OLD.* IS DISTINCT FROM NEW.* AND vek_rules_hold('regcontractors'::regclass))
+WHEN (vek_rules_hold('regcontractors'::regclass))
 EXECUTE FUNCTION vek_changed_elsewhere_noted();
 
 -- At the commit of a user's transaction, each change of his of another location's application,
