@@ -68,8 +68,9 @@ INSERT INTO vek_rename_carries (tbl, source, source_column, ref, loc, ctr, seria
     ('regfubankdtls', 'regprocessing', 'vctrrefno', 'vfkrefno', 'cploccode', 'npctrid', NULL),
     ('regctrstatuses', 'regcontractors', 'vpregnoid', 'vpregnoid', NULL, 'npctrid', NULL);
 
--- The rename carried: the rows of the table, in the list's order, that carried the renamed row's old
--- value under its ties take its new one. Runs as the owner, for the renamed tables only.
+-- The rename carried: the rows of each table of the list, in its order, that carried the renamed row's
+-- old value under its ties take its new one (a new value in other letters too). Runs as the owner, for
+-- the renamed tables only.
 --@postgresql
 CREATE FUNCTION vek_rename_carried() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER AS '
 DECLARE
@@ -81,7 +82,8 @@ BEGIN
         RAISE EXCEPTION ''vek_rename_carried runs for the tables regProcessing and regContractors only, not for %.%.'', TG_TABLE_SCHEMA, TG_TABLE_NAME
             USING ERRCODE = ''42501'';
     END IF;
-    FOR c IN SELECT * FROM vek_rename_carries r WHERE r.source = TG_TABLE_NAME ORDER BY r.tbl LOOP
+    FOR c IN SELECT * FROM vek_rename_carries r WHERE r.source = TG_TABLE_NAME
+             AND (o ->> r.source_column) IS DISTINCT FROM (n ->> r.source_column) ORDER BY r.tbl LOOP
         EXECUTE format(''UPDATE %I SET %I = $1::{{CITEXT}} WHERE %I = $2::{{CITEXT}}'', c.tbl, c.ref, c.ref)
                 || CASE WHEN c.loc IS NULL THEN '''' ELSE format('' AND %I = $3::{{CITEXT}}'', c.loc) END
                 || CASE WHEN c.ctr IS NULL THEN '''' ELSE format('' AND %I = $4'', c.ctr) END
@@ -94,11 +96,11 @@ END';
 
 --@postgresql
 CREATE TRIGGER vek_rename_carried AFTER UPDATE OF vCtrRefNo ON regProcessing FOR EACH ROW
-WHEN (OLD.vCtrRefNo::text IS DISTINCT FROM NEW.vCtrRefNo::text) EXECUTE FUNCTION vek_rename_carried();
+EXECUTE FUNCTION vek_rename_carried();
 
 --@postgresql
 CREATE TRIGGER vek_rename_carried AFTER UPDATE OF vpRegNoId ON regContractors FOR EACH ROW
-WHEN (OLD.vpRegNoId::text IS DISTINCT FROM NEW.vpRegNoId::text) EXECUTE FUNCTION vek_rename_carried();
+EXECUTE FUNCTION vek_rename_carried();
 
 -- A user's reference of another location's rows is the server's to carry: the rename's exception
 -- stays on the application, the register and the firm profile only, which the rename still writes
@@ -137,18 +139,22 @@ CREATE TABLE vek_changed_elsewhere (
 CREATE INDEX ix_vek_changed_elsewhere_xact ON vek_changed_elsewhere (xact, tbl);
 
 -- Notes the changed row of another location than the user's for his transaction, once; the notes of
--- transactions that ended go (without waiting for one that another session is taking away).
+-- transactions that ended go (without waiting for one that another session is taking away). It runs as
+-- the owner, so it asks the session's user whether he is held (no owner's function writes these
+-- tables).
 --@postgresql
 CREATE FUNCTION vek_changed_elsewhere_noted() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER AS '
 DECLARE
     o jsonb := to_jsonb(OLD);
-    here text := (SELECT w.location::text FROM vek_writer() w);
+    here text;
+    anywhere boolean;
 BEGIN
     IF TG_RELID IS DISTINCT FROM ''regprocessing''::regclass AND TG_RELID IS DISTINCT FROM ''regcontractors''::regclass THEN
         RAISE EXCEPTION ''vek_changed_elsewhere_noted runs for the tables regProcessing and regContractors only, not for %.%.'', TG_TABLE_SCHEMA, TG_TABLE_NAME
             USING ERRCODE = ''42501'';
     END IF;
-    IF lower(OLD.cpLocCode::text) IS NOT DISTINCT FROM lower(here) THEN
+    SELECT w.location::text, w.anywhere INTO here, anywhere FROM vek_writer() w;
+    IF anywhere OR lower(OLD.cpLocCode::text) IS NOT DISTINCT FROM lower(here) THEN
         RETURN NULL;
     END IF;
     DELETE FROM vek_changed_elsewhere x WHERE x.ctid IN (SELECT y.ctid FROM vek_changed_elsewhere y
@@ -166,23 +172,24 @@ END';
 
 --@postgresql
 CREATE TRIGGER vek_changed_elsewhere_noted AFTER UPDATE ON regProcessing FOR EACH ROW
-WHEN (vek_rules_hold('regprocessing'::regclass))
 EXECUTE FUNCTION vek_changed_elsewhere_noted();
 
 --@postgresql
 CREATE TRIGGER vek_changed_elsewhere_noted AFTER UPDATE ON regContractors FOR EACH ROW
-WHEN (vek_rules_hold('regcontractors'::regclass))
 EXECUTE FUNCTION vek_changed_elsewhere_noted();
 
 -- At the commit of a user's transaction, each change of his of another location's application,
 -- register entry or firm profile's category, judged against what is stored then and what the
--- transaction changed.
+-- transaction changed. It runs as the owner and asks the session's user whether he is held: of what
+-- the owner's functions write in these tables (the firm profile's reference a rename carries) it
+-- judges nothing.
 --@postgresql
 CREATE FUNCTION vek_changed_as_its_application() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER AS '
 DECLARE
     o jsonb := to_jsonb(OLD);
     n jsonb := to_jsonb(NEW);
-    here text := (SELECT w.location::text FROM vek_writer() w);
+    here text;
+    anywhere boolean;
     p regProcessing;
     changed text[];
 BEGIN
@@ -191,7 +198,8 @@ BEGIN
         RAISE EXCEPTION ''vek_changed_as_its_application runs for the tables regProcessing, regContractors and regfUDtls only, not for %.%.'', TG_TABLE_SCHEMA, TG_TABLE_NAME
             USING ERRCODE = ''42501'';
     END IF;
-    IF lower(OLD.cpLocCode::text) IS NOT DISTINCT FROM lower(here) THEN
+    SELECT w.location::text, w.anywhere INTO here, anywhere FROM vek_writer() w;
+    IF anywhere OR lower(OLD.cpLocCode::text) IS NOT DISTINCT FROM lower(here) THEN
         RETURN NULL;
     END IF;
     changed := ARRAY(SELECT k FROM jsonb_object_keys(n) k WHERE n -> k IS DISTINCT FROM o -> k ORDER BY k);
@@ -249,17 +257,17 @@ END';
 
 --@postgresql
 CREATE CONSTRAINT TRIGGER vek_changed_as_its_application AFTER UPDATE ON regProcessing
-DEFERRABLE INITIALLY DEFERRED FOR EACH ROW WHEN (vek_rules_hold('regprocessing'::regclass))
+DEFERRABLE INITIALLY DEFERRED FOR EACH ROW
 EXECUTE FUNCTION vek_changed_as_its_application();
 
 --@postgresql
 CREATE CONSTRAINT TRIGGER vek_changed_as_its_application AFTER UPDATE ON regContractors
-DEFERRABLE INITIALLY DEFERRED FOR EACH ROW WHEN (vek_rules_hold('regcontractors'::regclass))
+DEFERRABLE INITIALLY DEFERRED FOR EACH ROW
 EXECUTE FUNCTION vek_changed_as_its_application();
 
 --@postgresql
 CREATE CONSTRAINT TRIGGER vek_changed_as_its_application AFTER UPDATE ON regfUDtls
-DEFERRABLE INITIALLY DEFERRED FOR EACH ROW WHEN (vek_rules_hold('regfudtls'::regclass))
+DEFERRABLE INITIALLY DEFERRED FOR EACH ROW
 EXECUTE FUNCTION vek_changed_as_its_application();
 
 --@postgresql
