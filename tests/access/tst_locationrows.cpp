@@ -234,9 +234,9 @@ private slots:
     void theRowRulesOfTheServerAreTheListedOnes();
     void anotherLocationsRowChangesOnlyAsItsApplicationsRenameWritesIt_data();
     void anotherLocationsRowChangesOnlyAsItsApplicationsRenameWritesIt();
-    void everyTableWithALocationIsKeptByLocationOrShared();
     void noRowOfAnotherLocationIsAddedChangedOrRemoved_data();
     void noRowOfAnotherLocationIsAddedChangedOrRemoved();
+    void everyTableWithALocationIsKeptByLocationOrShared();
     void noRefusalShownToTheClerkNamesATableOrAColumn_data();
     void noRefusalShownToTheClerkNamesATableOrAColumn();
 
@@ -755,6 +755,9 @@ void TestLocationRows::aRemovalThatLeavesARowOfItsOwnIsRefused_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("words");
+    // The server's words of each table, also when this runs first.
+    if (testStatementsConnection().engine() != Engine::PostgreSQL)
+        useServerUsersDatabase();
     QTest::newRow("no row of its own: removed") << QString() << QString();
     for (const ApplicationRowTable& t : ApplicationRows::all())
         QTest::newRow(qPrintable(QStringLiteral("a row of %1 left: refused").arg(t.table)))
@@ -1612,6 +1615,9 @@ void TestLocationRows::noRowOfAnotherLocationIsAddedChangedOrRemoved_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("action");
+    // The catalogue of the schema, also when this runs first.
+    if (testStatementsConnection().engine() != Engine::PostgreSQL)
+        useServerUsersDatabase();
     QSet<QString> shared;
     for (const roles::SharedMaster& t : roles::sharedMasters())
         shared.insert(t.table);
