@@ -331,12 +331,13 @@ std::unique_ptr<QWidget> changeInfoAtAnotherLocation(bool registered)
         "p.vCtrRefNo) ORDER BY p.npCtrId, p.npRegProcId");
     if (nth(firstRegistrations, {kSecondOffice}, 1).isEmpty())
         addSecondOffice(kSecondOffice);
-    // The second office numbers its applications by its own definitions, as a location does.
+    // The second office numbers its applications by its own definitions, as a location does: their
+    // prefix makes its copies' references (BR2-HQ-...) again.
     sql(QStringLiteral(
             "INSERT INTO tblControlId (cpLocCode, npCtrlId, cpType, vModuleID, vTblName, nPrePostFix, "
             "vPreFixVal, "
             "vPostFixVal, bDateIncluded, nSqStartNo, nLastIncreNo, vfkUserId, dLast_Update_date) SELECT ?, "
-            "c.npCtrlId, c.cpType, c.vModuleID, c.vTblName, c.nPrePostFix, ?, c.vPostFixVal, "
+            "c.npCtrlId, c.cpType, c.vModuleID, c.vTblName, c.nPrePostFix, ? || c.vPreFixVal, c.vPostFixVal, "
             "c.bDateIncluded, "
             "c.nSqStartNo, c.nLastIncreNo, c.vfkUserId, c.dLast_Update_date FROM tblControlId c WHERE "
             "c.cpLocCode "
