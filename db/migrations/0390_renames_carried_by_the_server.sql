@@ -13,15 +13,15 @@
 -- 0370 that let him change the reference of every row of another location's application goes from
 -- the tables the server now carries, and so does the trigger that held such a change to the rename's
 -- columns. What he still writes there is judged when his transaction commits:
---   - a register entry changes only in a transaction that changed its application (of its location,
+--   - a register entry changes only in a transaction that wrote its application (of its location,
 --     contractor, type and approved class), and each of its name, category, class and year that
 --     changes takes the application's (the name, the category, the approved class, the approved
 --     date): a value no application carries is refused;
 --   - the approved class and date of a registered application change only together with its
 --     register entry, to the same values;
---   - the firm profile's category changes only in a transaction that changed its application, to the
+--   - the firm profile's category changes only in a transaction that wrote its application, to the
 --     application's category.
--- What a transaction changed at another location is noted by the owner's trigger in
+-- What a transaction wrote at another location is noted by the owner's trigger in
 -- vek_changed_elsewhere, which no user reads or writes. Whoever belongs to the schema's owner group is
 -- not held, nor is what the owner's own functions write. Refusals name the location and the
 -- application or the registration in words; the table goes into their detail.
