@@ -754,27 +754,22 @@ void TestLocationRows::whatTheWindowsWriteIsNotRefused()
 void TestLocationRows::aRemovalThatLeavesARowOfItsOwnIsRefused_data()
 {
     QTest::addColumn<QString>("table");
-    QTest::addColumn<QString>("words");
-    // The server's words of each table, also when this runs first.
-    if (testStatementsConnection().engine() != Engine::PostgreSQL)
-        useServerUsersDatabase();
-    QTest::newRow("no row of its own: removed") << QString() << QString();
+    QTest::newRow("no row of its own: removed") << QString();
     for (const ApplicationRowTable& t : ApplicationRows::all())
-        QTest::newRow(qPrintable(QStringLiteral("a row of %1 left: refused").arg(t.table)))
-            << t.table
-            << (t.table == QLatin1String("regFileMvmtDtls")
-                    ? QStringLiteral("the application they belong to is not removed")
-                    : QStringLiteral("keeps rows of its own (%1)")
-                          .arg(sql(QStringLiteral(
-                                       "SELECT words FROM vek_application_ties WHERE tbl = lower(?)"),
-                                   {t.table})
-                                   .toString()));
+        QTest::newRow(qPrintable(QStringLiteral("a row of %1 left: refused").arg(t.table))) << t.table;
 }
 
 void TestLocationRows::aRemovalThatLeavesARowOfItsOwnIsRefused()
 {
     QFETCH(QString, table);
-    QFETCH(QString, words);
+    // The words of the refusal: the server's words of the table's rows.
+    const QString words =
+        table == QLatin1String("regFileMvmtDtls")
+            ? QStringLiteral("the application they belong to is not removed")
+            : QStringLiteral("keeps rows of its own (%1)")
+                  .arg(sql(QStringLiteral("SELECT words FROM vek_application_ties WHERE tbl = lower(?)"),
+                           {table})
+                           .toString());
     if (!table.isEmpty())
         addRowTiedTo(*ApplicationRows::find(table), kClerkOffice, 502, 1, QStringLiteral("R1-B"), 11);
     const QStringList refused = userRoute(
@@ -1602,8 +1597,9 @@ void TestLocationRows::everyTableWithALocationIsKeptByLocationOrShared()
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
-// Each table with a location column that is not a shared master (read from the server's catalogue),
-// and each way a clerk of BR1 writes a row of BR2 there with psql: he adds one beside it (its keys
+// Each table kept by location (the program's list, which the test above holds to the server's
+// catalogue: a table with a location column that is neither kept nor shared fails there), and each
+// way a clerk of BR1 writes a row of BR2 there with psql: he adds one beside it (its keys
 // anew, tied to another application of BR2 where the table's rows tie to one, stamped with his id),
 // changes a column of it that a user may change (one that Change of Basic Info does not write
 // there), removes it. The server refuses the addition and the change with one of its rules (not a
@@ -1615,21 +1611,11 @@ void TestLocationRows::noRowOfAnotherLocationIsAddedChangedOrRemoved_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("action");
-    // The catalogue of the schema, also when this runs first.
-    if (testStatementsConnection().engine() != Engine::PostgreSQL)
-        useServerUsersDatabase();
-    QSet<QString> shared;
-    for (const roles::SharedMaster& t : roles::sharedMasters())
-        shared.insert(t.table);
-    const QMap<QString, QString> located = tablesWithALocation();
-    for (auto it = located.cbegin(); it != located.cend(); ++it) {
-        if (shared.contains(it.key()))
-            continue;
+    for (const roles::LocationTable& t : roles::tablesKeptByLocation())
         for (const char* action : {"adds", "changes", "removes"})
             QTest::newRow(
-                qPrintable(QStringLiteral("%1: he %2 a row of BR2").arg(it.key(), QLatin1String(action))))
-                << it.key() << QString::fromLatin1(action);
-    }
+                qPrintable(QStringLiteral("%1: he %2 a row of BR2").arg(t.table, QLatin1String(action))))
+                << t.table << QString::fromLatin1(action);
 }
 
 void TestLocationRows::noRowOfAnotherLocationIsAddedChangedOrRemoved()
@@ -1637,6 +1623,7 @@ void TestLocationRows::noRowOfAnotherLocationIsAddedChangedOrRemoved()
     QFETCH(QString, table);
     QFETCH(QString, action);
     const QString location = tablesWithALocation().value(table);
+    QVERIFY2(!location.isEmpty(), "the table has no location column");
     const QList<CatalogueColumn> columns = columnsOf(table);
     const ApplicationRowTable* ties = ApplicationRows::find(table);
     const auto tieOf = [ties](const QString& column, qint64 ctr, const QString& ref) -> QVariant {
