@@ -63,6 +63,28 @@ bool nameChanged(const BasicInfo& info)
                         info.name.trimmed());
 }
 
+// The register entry's columns a full save of a registered contractor changes over the entry as read
+// (none when not registered). The approval date is written only when the clerk changed it.
+QVariantMap registerChanges(const BasicInfo& info)
+{
+    if (!info.registered)
+        return {};
+    QVariantMap entry{{QStringLiteral("vpRegNoId"), info.regNo.trimmed()},
+                      {QStringLiteral("nfkCategoryId"), idOrNull(info.categoryId)},
+                      {QStringLiteral("nfkClassId"), idOrNull(info.classApprovedId)},
+                      {QStringLiteral("vCtrName"), info.name.trimmed()}};
+    if (approvalDateChanged(info))
+        entry.insert(QStringLiteral("dYearOfReg"), sqlDate(info.approvalDate));
+    return changedOver(entry, info.registerRead);
+}
+
+// Whether the clerk saves at another location than the application's.
+bool elsewhere(const BasicInfo& info)
+{
+    return !info.clerkLocation.trimmed().isEmpty() &&
+           info.clerkLocation.trimmed().compare(info.app.locCode.trimmed(), Qt::CaseInsensitive) != 0;
+}
+
 // "UPDATE table SET a = ?, b = ?" of `columns` followed by `tail`, with the values of `columns` first.
 RenameStatement updateOf(const QString& table, const QVariantMap& columns, const QString& tail,
                          const QVariantList& tailValues)
@@ -381,7 +403,8 @@ QList<RenameStatement> RenameReferenceNo::fullWrites(const BasicInfo& info, cons
     if (dateChanged)
         app.insert(QStringLiteral("dApprovedDate"), sqlDate(info.approvalDate));
     app = changedOver(app, info.appRead);
-    if (!app.isEmpty()) {
+    const QVariantMap entry = registerChanges(info);
+    if (!app.isEmpty() || (!entry.isEmpty() && elsewhere(info))) {
         app.insert(QStringLiteral("vfkUserId"), stampUser(info));
         app.insert(QStringLiteral("dLast_Update_Date"), sqlDateTime(stampTime(info)));
         writes.append(updateOf(QStringLiteral("regProcessing"), app,
@@ -415,13 +438,6 @@ QList<RenameStatement> RenameReferenceNo::fullWrites(const BasicInfo& info, cons
     }
 
     if (info.registered) {
-        QVariantMap entry{{QStringLiteral("vpRegNoId"), regNo},
-                          {QStringLiteral("nfkCategoryId"), idOrNull(info.categoryId)},
-                          {QStringLiteral("nfkClassId"), idOrNull(info.classApprovedId)},
-                          {QStringLiteral("vCtrName"), info.name.trimmed()}};
-        if (dateChanged)
-            entry.insert(QStringLiteral("dYearOfReg"), sqlDate(info.approvalDate));
-        entry = changedOver(entry, info.registerRead);
         if (!entry.isEmpty())
             writes.append(updateOf(QStringLiteral("regContractors"), entry,
                                    QStringLiteral("WHERE vpRegNoId = ? AND npCtrId = ?"),

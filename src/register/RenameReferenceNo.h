@@ -68,6 +68,8 @@ struct BasicInfo
     // Who saves and when: the application row keeps them.
     QString userId;
     QDateTime now;
+    // The location of the clerk who saves (empty: the application's own).
+    QString clerkLocation;
 };
 
 // What a save did.
@@ -146,8 +148,13 @@ public:
     // changes (writesProfileCategory), and, when registered, the register's columns that change and
     // the contractor's status events. The name, category and approval date the window shows of a
     // registered contractor are the register's: the application's (and the register's) are
-    // written only when the clerk changed them. The file's movements are none of them: the
-    // application's own statement takes them along.
+    // written only when the clerk changed them. At another location than the clerk's, a save that
+    // changes the register entry and nothing of the application stamps the application all the same:
+    // the register keeps no stamp, the application's names the clerk who changed its registration, and
+    // the office server takes a change of another location's register only with its application's.
+    // The file's movements are none of them: the application's own statement takes them along (on an
+    // office server the rows of the reference and the status events follow by the server's hand too,
+    // and the statements for them find nothing left to change).
     static QList<RenameStatement> fullWrites(const BasicInfo& info, const QString& newRef);
 
 private:

@@ -337,6 +337,7 @@ void frmChangeInfo::RenameReferenceNo()
     info.profileRead = m_bound->profileRead;
     info.userId = gstrUserId.trimmed();
     info.now = GetServerDate();
+    info.clerkLocation = gstrLocCode.trimmed();
 
     vek::RenameReferenceNo store(cnVEK());
     if (info.path == RenamePath::Full) {

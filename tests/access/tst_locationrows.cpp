@@ -13,6 +13,7 @@
 #include "platform/db/ServerRoles.h"
 #include "platform/db/SqlValues.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/UserRights.h"
 #include "platform/ui/DataCombo.h"
 #include "register/ChangeInfo.h"
 #include "register/StatusEvents.h"
@@ -226,10 +227,16 @@ private slots:
     void theSweepsRowElsewhereIsOnlyTheRowTheSweepWrites_data();
     void theSweepsRowElsewhereIsOnlyTheRowTheSweepWrites();
     void aLaterApplicationUnderTheSameNumberIsRemovedAsTheReceiptWindowRemovesIt();
+    void aClerkRenamesAnotherLocationsApplicationAsTheWindowDoes_data();
     void aClerkRenamesAnotherLocationsApplicationAsTheWindowDoes();
     void aBigListIsReadAsBefore();
     void aBulkSaveOfOneLocationHoldsUpOnlyTheSavesOfItsContractors();
     void theRowRulesOfTheServerAreTheListedOnes();
+    void anotherLocationsRowChangesOnlyAsItsApplicationsRenameWritesIt_data();
+    void anotherLocationsRowChangesOnlyAsItsApplicationsRenameWritesIt();
+    void noRowOfAnotherLocationIsAddedChangedOrRemoved_data();
+    void noRowOfAnotherLocationIsAddedChangedOrRemoved();
+    void everyTableWithALocationIsKeptByLocationOrShared();
     void noRefusalShownToTheClerkNamesATableOrAColumn_data();
     void noRefusalShownToTheClerkNamesATableOrAColumn();
 
@@ -387,8 +394,7 @@ void TestLocationRows::aClerkWritesNoRowHisWindowsWouldNot_data()
     QTest::newRow("he renames BR2's key staff member")
         << QStringList{"UPDATE regFUStaff SET vStaffName = 'by psql' WHERE cpLocCode = 'BR2'"}
         << "SELECT string_agg(vStaffName, ',') FROM regFUStaff WHERE cpLocCode = 'BR2'"
-        << "Site Engineer"
-        << "only as a rename of its application";
+        << "Site Engineer" << rls;
     QTest::newRow("he changes BR2's applicant's address")
         << QStringList{"UPDATE regProcessing SET vAppAddress = 'by psql' WHERE cpLocCode = 'BR2'"}
         << "SELECT COUNT(*) FROM regProcessing WHERE vAppAddress = 'by psql'"
@@ -407,8 +413,7 @@ void TestLocationRows::aClerkWritesNoRowHisWindowsWouldNot_data()
     QTest::newRow("he gives BR2's status event another register's number")
         << QStringList{"UPDATE regCtrStatuses SET vpRegNoId = 'REG-999' WHERE cpLocCode = 'BR2'"}
         << "SELECT vpRegNoId FROM regCtrStatuses WHERE cpLocCode = 'BR2'"
-        << "REG-601"
-        << "follows the number of its contractor's register";
+        << "REG-601" << rls;
     QTest::newRow("he changes BR2's register's active flag")
         << QStringList{"UPDATE regContractors SET bActive = 0 WHERE cpLocCode = 'BR2'"}
         << "SELECT bActive FROM regContractors WHERE vpRegNoId = 'REG-601'"
@@ -749,24 +754,22 @@ void TestLocationRows::whatTheWindowsWriteIsNotRefused()
 void TestLocationRows::aRemovalThatLeavesARowOfItsOwnIsRefused_data()
 {
     QTest::addColumn<QString>("table");
-    QTest::addColumn<QString>("words");
-    QTest::newRow("no row of its own: removed") << QString() << QString();
+    QTest::newRow("no row of its own: removed") << QString();
     for (const ApplicationRowTable& t : ApplicationRows::all())
-        QTest::newRow(qPrintable(QStringLiteral("a row of %1 left: refused").arg(t.table)))
-            << t.table
-            << (t.table == QLatin1String("regFileMvmtDtls")
-                    ? QStringLiteral("the application they belong to is not removed")
-                    : QStringLiteral("keeps rows of its own (%1)")
-                          .arg(sql(QStringLiteral(
-                                       "SELECT words FROM vek_application_ties WHERE tbl = lower(?)"),
-                                   {t.table})
-                                   .toString()));
+        QTest::newRow(qPrintable(QStringLiteral("a row of %1 left: refused").arg(t.table))) << t.table;
 }
 
 void TestLocationRows::aRemovalThatLeavesARowOfItsOwnIsRefused()
 {
     QFETCH(QString, table);
-    QFETCH(QString, words);
+    // The words of the refusal: the server's words of the table's rows.
+    const QString words =
+        table == QLatin1String("regFileMvmtDtls")
+            ? QStringLiteral("the application they belong to is not removed")
+            : QStringLiteral("keeps rows of its own (%1)")
+                  .arg(sql(QStringLiteral("SELECT words FROM vek_application_ties WHERE tbl = lower(?)"),
+                           {table})
+                           .toString());
     if (!table.isEmpty())
         addRowTiedTo(*ApplicationRows::find(table), kClerkOffice, 502, 1, QStringLiteral("R1-B"), 11);
     const QStringList refused = userRoute(
@@ -932,17 +935,45 @@ void TestLocationRows::aLaterApplicationUnderTheSameNumberIsRemovedAsTheReceiptW
         QStringLiteral("1,2 1"));
 }
 
-// Change of Basic Info as a clerk of BR1 on BR2's registered application: the application takes its
-// new class, reference and registration number, every row of it follows the reference, the register
-// and its status event follow the number; the rows keep their location and (but for the application
-// and the firm profile) their stamps.
+// Change of Basic Info as a clerk of BR1 on BR2's registered application, each change of the window
+// alone: the save lands; the application and its register entry take what the clerk changed (the
+// approved class renames the reference), every row of the application follows the reference, the
+// status events follow the number (by the server's hand), and the rows keep their location and (but
+// for the application and the firm profile) their stamps. The application is stamped with the clerk
+// whenever its registration changes, as the server asks of a change at another location.
+void TestLocationRows::aClerkRenamesAnotherLocationsApplicationAsTheWindowDoes_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("stored"); // the application | its register entry | status events | profile
+    QTest::newRow("the approved class and the registration number")
+        << "class"
+        << "PFive/0601/2026 Delta Works 1 5 2026-06-02 %1 | REG-602 Delta Works 1 5 2026-06-02 | REG-602 gen "
+           "| -";
+    QTest::newRow("the registration number alone") << "number"
+                                                   << "PFour/0601/2026 Delta Works 1 4 2026-06-02 %1 | "
+                                                      "REG-602 Delta Works 1 4 2026-06-02 | REG-602 gen | -";
+    QTest::newRow("the approval date alone") << "date"
+                                             << "PFour/0601/2026 Delta Works 1 4 2026-06-20 %1 | REG-601 "
+                                                "Delta Works 1 4 2026-06-20 | REG-601 gen | -";
+    QTest::newRow("the name alone")
+        << "name"
+        << "PFour/0601/2026 Delta Works Ltd 1 4 2026-06-02 %1 | REG-601 Delta Works Ltd 1 4 2026-06-02 | "
+           "REG-601 gen | -";
+    QTest::newRow("the category alone") << "category"
+                                        << "PFour/0601/2026 Delta Works 2 4 2026-06-02 %1 | REG-601 Delta "
+                                           "Works 2 4 2026-06-02 | REG-601 gen | 2";
+}
+
 void TestLocationRows::aClerkRenamesAnotherLocationsApplicationAsTheWindowDoes()
 {
+    QFETCH(QString, change);
+    QFETCH(QString, stored);
     const QString oldRef = QStringLiteral("PFour/0601/2026");
     addReferenceRows(kOtherOffice, 601, 1, oldRef);
     sql(QStringLiteral("UPDATE regProcessing SET nClassApproved = ?, dApprovedDate = '2026-06-02' WHERE "
                        "npCtrId = 601"),
         {kClassFour});
+    sql(QStringLiteral("UPDATE regContractors SET dYearOfReg = '2026-06-02' WHERE npCtrId = 601"));
     const QMap<QString, qint64> before = rowsHolding(oldRef);
     signInAsTheClerk();
     Messages boxes;
@@ -950,28 +981,39 @@ void TestLocationRows::aClerkRenamesAnotherLocationsApplicationAsTheWindowDoes()
     w.show();
     w.txtRefNo->setText(oldRef);
     w.cmdEdit->click();
-    w.dcbClassApprove->setBoundValue(kClassFive);
-    w.txtChgRegNo->setText(QStringLiteral("REG-602"));
+    if (change == QLatin1String("class")) {
+        w.dcbClassApprove->setBoundValue(kClassFive);
+        w.txtChgRegNo->setText(QStringLiteral("REG-602"));
+    } else if (change == QLatin1String("number")) {
+        w.txtChgRegNo->setText(QStringLiteral("REG-602"));
+    } else if (change == QLatin1String("date")) {
+        w.dtpAppDate->setDate(QDate(2026, 6, 20));
+    } else if (change == QLatin1String("name")) {
+        w.txtChgName->setText(QStringLiteral("Delta Works Ltd"));
+    } else {
+        w.dcbCntrctCat->setBoundValue(kOtherCategory);
+    }
     boxes.answer(vb::Yes);
     w.cmdSave->click();
+    QVERIFY2(boxes.texts().contains(changeinfo::kChanged), qPrintable(boxes.texts().join(u'|')));
     const QString newRef = w.txtRefNo->text();
-    QVERIFY2(newRef != oldRef && boxes.texts().contains(changeinfo::kChanged),
-             qPrintable(boxes.texts().join(u'|')));
-    QCOMPARE(newRef, QStringLiteral("PFive/0601/2026"));
     QCOMPARE(rowsHolding(newRef), before);
-    QCOMPARE(rowsHolding(oldRef).value(QStringLiteral("regProcessing.vCtrRefNo")), 0);
+    if (newRef != oldRef)
+        QCOMPARE(rowsHolding(oldRef).value(QStringLiteral("regProcessing.vCtrRefNo")), 0);
     QCOMPARE(
-        officeState(QStringLiteral("SELECT nClassApproved || ' ' || cpLocCode || ' ' || lower(vfkUserId) "
-                                   "FROM regProcessing WHERE npCtrId = 601")),
-        QStringLiteral("5 BR2 %1").arg(roles::roleName(m_users.clerk.id)));
-    QCOMPARE(officeState(QStringLiteral("SELECT vpRegNoId || ' ' || nfkClassId || ' ' || (SELECT string_agg("
-                                        "s.vpRegNoId || ' ' || s.cpLocCode || ' ' || s.vfkUserId, ',') FROM "
-                                        "regCtrStatuses s WHERE s.npCtrId = 601) FROM regContractors WHERE "
-                                        "npCtrId = 601")),
-             QStringLiteral("REG-602 5 REG-602 BR2 gen"));
-    QCOMPARE(officeState(QStringLiteral("SELECT string_agg(DISTINCT vkfUserId, ',') FROM regFUStaff "
-                                        "WHERE npCtrId = 601")),
-             QStringLiteral("gen"));
+        officeState(QStringLiteral(
+            "SELECT concat_ws(' ', p.vCtrRefNo, p.vAppName, p.nCategoryId, p.nClassApproved, "
+            "p.dApprovedDate, "
+            "lower(p.vfkUserId)) || ' | ' || concat_ws(' ', c.vpRegNoId, c.vCtrName, c.nfkCategoryId, "
+            "c.nfkClassId, c.dYearOfReg) || ' | ' || (SELECT string_agg(s.vpRegNoId || ' ' || s.vfkUserId, "
+            "',') "
+            "FROM regCtrStatuses s WHERE s.npCtrId = 601) || ' | ' || (SELECT string_agg(COALESCE("
+            "f.nCategoryId::text, '-'), ',') FROM regfUDtls f WHERE f.npCtrId = 601) FROM regProcessing p "
+            "JOIN regContractors c ON c.npCtrId = p.npCtrId WHERE p.npCtrId = 601 AND p.npRegProcId = 1")),
+        stored.arg(roles::roleName(m_users.clerk.id)));
+    QCOMPARE(officeState(QStringLiteral("SELECT string_agg(DISTINCT cpLocCode || ' ' || vkfUserId, ',') FROM "
+                                        "regFUStaff WHERE npCtrId = 601")),
+             QStringLiteral("BR2 gen"));
 }
 
 // The lists read every location's rows as they did: a user's read of a big table is planned as
@@ -1188,7 +1230,535 @@ void TestLocationRows::theRowRulesOfTheServerAreTheListedOnes()
                       .arg(held.join(u' '), listedHeld.join(u' '));
     if (number(QStringLiteral("SELECT COUNT(*) FROM vek_application_ties")) != ApplicationRows::all().size())
         faults << QStringLiteral("the server ties rows of tables the program does not list");
+    // What the server carries along with a rename: its list, the program's (each with its reason),
+    // and the columns the program's rename writes, with their ties.
+    QMap<QString, QString> carriedListed, carriedByRename;
+    for (const roles::CarriedByTheServer& c : roles::carriedByTheServer()) {
+        reasoned(c.table, c.why);
+        carriedListed.insert(
+            c.table,
+            QStringList{c.column, c.source, c.sourceColumn, c.locColumn, c.ctrColumn, c.serialColumn}.join(
+                u'|'));
+    }
+    for (const ReferenceColumn& c : ReferenceColumns::renamed())
+        carriedByRename.insert(c.table.toLower(), QStringList{c.column, QStringLiteral("regprocessing"),
+                                                              QStringLiteral("vctrrefno"), c.locColumn,
+                                                              c.ctrColumn, c.serialColumn}
+                                                      .join(u'|')
+                                                      .toLower());
+    carriedByRename.insert(QStringLiteral("regctrstatuses"),
+                           QStringLiteral("vpregnoid|regcontractors|vpregnoid||npctrid|"));
+    QMap<QString, QString> carriedOnTheServer;
+    {
+        QSqlQuery q(cnVEK().database());
+        QVERIFY(cnVEK().exec(q, QStringLiteral("SELECT tbl, concat_ws('|', ref, source, source_column, "
+                                               "COALESCE(loc, ''), COALESCE(ctr, ''), COALESCE(serial, '')) "
+                                               "FROM vek_rename_carries")));
+        while (q.next())
+            carriedOnTheServer.insert(q.value(0).toString(), q.value(1).toString());
+    }
+    if (carriedOnTheServer != carriedListed || carriedListed != carriedByRename)
+        faults << QStringLiteral("what a rename carries: the server's %1; the program's list %2; the rename "
+                                 "writes %3")
+                      .arg(QStringList(carriedOnTheServer.keys()).join(u' '),
+                           QStringList(carriedListed.keys()).join(u' '),
+                           QStringList(carriedByRename.keys()).join(u' '));
+    for (auto it = carriedByRename.cbegin(); it != carriedByRename.cend(); ++it)
+        if (carriedOnTheServer.value(it.key()) != it.value() || carriedListed.value(it.key()) != it.value())
+            faults << QStringLiteral(
+                          "what a rename carries in %1: the server's %2, the program's list %3, the "
+                          "rename's %4")
+                          .arg(it.key(), carriedOnTheServer.value(it.key()), carriedListed.value(it.key()),
+                               it.value());
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}
+
+// Another location's rows as a clerk of BR1 reaches them with psql, past what Change of Basic Info
+// writes there: the rows of BR2's application follow its rename by the server's hand only, its
+// register entry changes only with a change of the application in the same transaction and to the
+// application's values, the approved class and date of a registered application only with its
+// register entry, and BR2's checklists are BR2's alone. A refused route leaves what it aimed at as
+// it was; what the window writes lands, and the rows follow.
+void TestLocationRows::anotherLocationsRowChangesOnlyAsItsApplicationsRenameWritesIt_data()
+{
+    QTest::addColumn<QStringList>("before"); // the owner's additions to the office first
+    QTest::addColumn<QStringList>("route");
+    QTest::addColumn<QString>("state"); // what the office holds of the rows aimed at
+    QTest::addColumn<QString>("was");   // before the route
+    QTest::addColumn<QString>("then");  // after it
+    QTest::addColumn<QString>("words"); // of the refusal; "": the route lands
+    const QString rls = QStringLiteral("violates row-level security policy");
+    const QString registered = QStringLiteral(
+        "UPDATE regProcessing SET nClassApproved = 4, dApprovedDate = '2026-06-02' WHERE npCtrId = 601");
+    const QString yearOfRegistration =
+        QStringLiteral("UPDATE regContractors SET dYearOfReg = '2026-06-02' WHERE vpRegNoId = 'REG-601'");
+    const QString upgrading = QStringLiteral(
+        "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, nTypeId, "
+        "npApplTypeId, dAppRecptDate, vReceiptNo, vfkUserId) VALUES ('BR2', 601, 2, 'REG-601', 'Delta "
+        "Works', 1, "
+        "12, '2026-07-02', 'RC-6012', 'gen')");
+    const QString profile = QStringLiteral("INSERT INTO regfUDtls (cpLocCode, npCtrId, vpRefNo, nfkApplID, "
+                                           "nCategoryId, vfkUserId) VALUES ('BR2', "
+                                           "601, 'PFour/0601/2026', 11, %1, 'gen')");
+    const QString checklist =
+        QStringLiteral("INSERT INTO regCheckList (cpLocCode, npChkListId, nfkApplTypeId, nfkCategoryId, "
+                       "nfkCritgrpId, dWef_date, "
+                       "vfkUserId) VALUES ('BR2', 900, 11, 1, 32, '2026-01-01', 'gen')");
+    const QString mark = QStringLiteral("INSERT INTO regCheckListDtl (cpLocCode, npChkListDtlId, "
+                                        "nfkChkListId, nfkCritDtlId, nfkClassId, bActive, "
+                                        "vfkUserId) VALUES ('BR2', 901, 900, 28, 4, 'Y', 'gen')");
+    const QString registerState = QStringLiteral(
+        "SELECT concat_ws(' ', vpRegNoId, vCtrName, COALESCE(dYearOfReg::text, '-'), (SELECT string_agg("
+        "vpRegNoId, ',') FROM regCtrStatuses WHERE npCtrId = 601)) FROM regContractors WHERE npCtrId = 601");
+    const QString stamp = QStringLiteral(
+        "UPDATE regProcessing SET vfkUserId = '%USER%', dLast_Update_Date = '2026-12-01 10:00:00' WHERE "
+        "npCtrId = 601 AND npRegProcId = 1");
+    const QString elsewhereOnly = QStringLiteral("from another location only with its");
+
+    // The rows of BR2's application, re-tied without a rename.
+    QTest::newRow("he takes the receipt number off BR2's received status")
+        << QStringList{}
+        << QStringList{"UPDATE regAppStatuses SET vDocRefNo = 'PFour/0601/2026' WHERE cpLocCode = "
+                       "'BR2' AND npCtrId = 601 AND npStatusCode = 11"}
+        << "SELECT vDocRefNo FROM regAppStatuses WHERE npCtrId = 601 AND npStatusCode = 11"
+        << "RC-601"
+        << "RC-601" << rls;
+    QTest::newRow("he ties BR2's key staff member to the contractor's upgrading")
+        << QStringList{upgrading}
+        << QStringList{"UPDATE regFUStaff SET vfkRefNo = 'REG-601' WHERE cpLocCode = 'BR2' AND npSno = 3"}
+        << "SELECT vfkRefNo FROM regFUStaff WHERE npSno = 3"
+        << "PFour/0601/2026"
+        << "PFour/0601/2026" << rls;
+    QTest::newRow("he gives BR2's after-inspection answer to another contractor's application")
+        << QStringList{"INSERT INTO regAppChkLstDtlsAfterInsp (cpLocCode, vfkRefNo, nfkCritDtlId, "
+                       "bSubmitted, "
+                       "vfkUserId) VALUES ('BR2', 'PFour/0601/2026', 801, 1, 'gen')"}
+        << QStringList{"UPDATE regAppChkLstDtlsAfterInsp SET vfkRefNo = 'R2-S' WHERE cpLocCode = 'BR2' AND "
+                       "vfkRefNo = 'PFour/0601/2026'"}
+        << "SELECT string_agg(vfkRefNo, ',') FROM regAppChkLstDtlsAfterInsp"
+        << "PFour/0601/2026"
+        << "PFour/0601/2026" << rls;
+    QTest::newRow("he files BR2's firm profile under the contractor's upgrading")
+        << QStringList{upgrading, profile.arg(1)}
+        << QStringList{"UPDATE regfUDtls SET vpRefNo = 'REG-601' WHERE cpLocCode = 'BR2'"}
+        << "SELECT vpRefNo FROM regfUDtls WHERE cpLocCode = 'BR2'"
+        << "PFour/0601/2026"
+        << "PFour/0601/2026"
+        << "only as a rename of its application";
+    QTest::newRow("he carries BR2's register number into its status events himself")
+        << QStringList{}
+        << QStringList{"UPDATE regCtrStatuses SET vpRegNoId = 'REG-602' WHERE cpLocCode = 'BR2'"}
+        << registerState << "REG-601 Delta Works - REG-601"
+        << "REG-601 Delta Works - REG-601" << rls;
+
+    // BR2's register entry and its application's approval, apart from a rename.
+    QTest::newRow("he renumbers BR2's register under a name and year no application carries")
+        << QStringList{registered}
+        << QStringList{"UPDATE regContractors SET vpRegNoId = 'BR2/REG/HACK', vCtrName = 'Nobody Ltd', "
+                       "dYearOfReg = "
+                       "'1900-01-01' WHERE vpRegNoId = 'REG-601'"}
+        << registerState << "REG-601 Delta Works - REG-601"
+        << "REG-601 Delta Works - REG-601"
+        << "The registration REG-601 at BR2 changes " + elsewhereOnly;
+    QTest::newRow("he renumbers BR2's register without changing its application")
+        << QStringList{registered}
+        << QStringList{"UPDATE regContractors SET vpRegNoId = 'BR2/REG/HACK' WHERE vpRegNoId = 'REG-601'"}
+        << registerState << "REG-601 Delta Works - REG-601"
+        << "REG-601 Delta Works - REG-601"
+        << "The registration REG-601 at BR2 changes " + elsewhereOnly;
+    QTest::newRow("he gives BR2's register a name its application does not carry")
+        << QStringList{registered}
+        << QStringList{"BEGIN", stamp,
+                       "UPDATE regContractors SET vCtrName = 'Nobody Ltd' WHERE vpRegNoId = 'REG-601'",
+                       "COMMIT"}
+        << "SELECT concat_ws(' ', vpRegNoId, vCtrName, (SELECT vfkUserId FROM regProcessing WHERE npCtrId = "
+           "601 "
+           "AND npRegProcId = 1)) FROM regContractors WHERE npCtrId = 601"
+        << "REG-601 Delta Works gen"
+        << "REG-601 Delta Works gen"
+        << "The registration REG-601 at BR2 changes " + elsewhereOnly;
+    QTest::newRow("he changes the approved date of BR2's registered application alone")
+        << QStringList{registered, yearOfRegistration}
+        << QStringList{"UPDATE regProcessing SET dApprovedDate = '2026-12-01', vfkUserId = '%USER%' WHERE "
+                       "npCtrId "
+                       "= 601"}
+        << "SELECT dApprovedDate::text FROM regProcessing WHERE npCtrId = 601"
+        << "2026-06-02"
+        << "2026-06-02"
+        << "The approved class and date of the application PFour/0601/2026 at BR2 change " + elsewhereOnly;
+    QTest::newRow("he changes BR2's approved date and its registration's year apart")
+        << QStringList{registered, yearOfRegistration}
+        << QStringList{"BEGIN",
+                       "UPDATE regProcessing SET dApprovedDate = '2026-12-01', vfkUserId = '%USER%' WHERE "
+                       "npCtrId = 601",
+                       "UPDATE regContractors SET dYearOfReg = '2026-12-02' WHERE vpRegNoId = 'REG-601'",
+                       "COMMIT"}
+        << "SELECT p.dApprovedDate || ' ' || c.dYearOfReg FROM regProcessing p JOIN regContractors c ON "
+           "c.npCtrId = p.npCtrId WHERE p.npCtrId = 601"
+        << "2026-06-02 2026-06-02"
+        << "2026-06-02 2026-06-02" << elsewhereOnly;
+    QTest::newRow("he gives BR2's firm profile its application's category without changing the application")
+        << QStringList{profile.arg(2)}
+        << QStringList{"UPDATE regfUDtls SET nCategoryId = 1, vfkUserId = '%USER%' WHERE cpLocCode = 'BR2'"}
+        << "SELECT nCategoryId FROM regfUDtls WHERE cpLocCode = 'BR2'"
+        << "2"
+        << "2"
+        << "The firm profile of PFour/0601/2026 at BR2 changes " + elsewhereOnly + " application's rename";
+
+    // BR2's checklists.
+    QTest::newRow("he unmarks an item of BR2's checklist")
+        << QStringList{checklist, mark}
+        << QStringList{"UPDATE regCheckListDtl SET bActive = 'N', vfkUserId = '%USER%' WHERE cpLocCode = "
+                       "'BR2'"}
+        << "SELECT string_agg(bActive, ',') FROM regCheckListDtl"
+        << "Y"
+        << "Y" << rls;
+    QTest::newRow("he adds a dated version of BR2's checklist")
+        << QStringList{checklist, mark}
+        << QStringList{"INSERT INTO regCheckList (cpLocCode, npChkListId, nfkApplTypeId, nfkCategoryId, "
+                       "nfkCritgrpId, dWef_date, vfkUserId) VALUES ('BR2', 902, 11, 1, 32, current_date, "
+                       "'%USER%')"}
+        << "SELECT COUNT(*) FROM regCheckList"
+        << "1"
+        << "1" << rls;
+    QTest::newRow("he marks an item of BR2's checklist as his location's")
+        << QStringList{checklist, mark}
+        << QStringList{"INSERT INTO regCheckListDtl (cpLocCode, npChkListDtlId, nfkChkListId, nfkCritDtlId, "
+                       "nfkClassId, bActive, vfkUserId) VALUES ('BR1', 903, 900, 29, 4, 'Y', '%USER%')"}
+        << "SELECT COUNT(*) FROM regCheckListDtl"
+        << "1"
+        << "1" << rls;
+
+    // What Change of Basic Info writes at BR2, and the rows that follow.
+    QTest::newRow("his rename of BR2's application: its rows follow")
+        << QStringList{}
+        << QStringList{"UPDATE regProcessing SET vCtrRefNo = 'PFive/0601/2026', vfkUserId = '%USER%' WHERE "
+                       "npCtrId "
+                       "= 601"}
+        << "SELECT vCtrRefNo || ' ' || (SELECT string_agg(vfkRefNo || ' ' || vkfUserId, ',') FROM regFUStaff "
+           "WHERE npCtrId = 601) FROM regProcessing WHERE npCtrId = 601"
+        << "PFour/0601/2026 PFour/0601/2026 gen"
+        << "PFive/0601/2026 PFive/0601/2026 gen"
+        << "";
+    QTest::newRow("his new number of BR2's register with its application stamped: its status events follow")
+        << QStringList{registered}
+        << QStringList{"BEGIN", stamp,
+                       "UPDATE regContractors SET vpRegNoId = 'REG-602' WHERE vpRegNoId = 'REG-601'",
+                       "COMMIT"}
+        << registerState << "REG-601 Delta Works - REG-601"
+        << "REG-602 Delta Works - REG-602"
+        << "";
+    QTest::newRow("his new approval date of BR2's application with its registration's year")
+        << QStringList{registered, yearOfRegistration}
+        << QStringList{"BEGIN",
+                       "UPDATE regProcessing SET dApprovedDate = '2026-12-01', vfkUserId = '%USER%' WHERE "
+                       "npCtrId = 601",
+                       "UPDATE regContractors SET dYearOfReg = '2026-12-01' WHERE vpRegNoId = 'REG-601'",
+                       "COMMIT"}
+        << "SELECT p.dApprovedDate || ' ' || c.dYearOfReg FROM regProcessing p JOIN regContractors c ON "
+           "c.npCtrId = p.npCtrId WHERE p.npCtrId = 601"
+        << "2026-06-02 2026-06-02"
+        << "2026-12-01 2026-12-01"
+        << "";
+    QTest::newRow("his new category of BR2's application with its firm profile's")
+        << QStringList{profile.arg(1)}
+        << QStringList{"BEGIN",
+                       "UPDATE regProcessing SET nCategoryId = 2, vfkUserId = '%USER%' WHERE npCtrId = 601",
+                       "UPDATE regfUDtls SET nCategoryId = 2, vfkUserId = '%USER%' WHERE cpLocCode = 'BR2'",
+                       "COMMIT"}
+        << "SELECT (SELECT nCategoryId FROM regProcessing WHERE npCtrId = 601) || ' ' || nCategoryId FROM "
+           "regfUDtls WHERE cpLocCode = 'BR2'"
+        << "1 1"
+        << "2 2"
+        << "";
+    QTest::newRow("his own location's checklist and its mark")
+        << QStringList{checklist, mark}
+        << QStringList{"INSERT INTO regCheckList (cpLocCode, npChkListId, nfkApplTypeId, nfkCategoryId, "
+                       "nfkCritgrpId, dWef_date, vfkUserId) VALUES ('BR1', 904, 11, 1, 32, '2026-01-01', "
+                       "'%USER%')",
+                       "INSERT INTO regCheckListDtl (cpLocCode, npChkListDtlId, nfkChkListId, nfkCritDtlId, "
+                       "nfkClassId, bActive, vfkUserId) VALUES ('BR1', 905, 904, 28, 4, 'Y', '%USER%')"}
+        << "SELECT string_agg(cpLocCode || ' ' || nfkChkListId, ',' ORDER BY npChkListDtlId) FROM "
+           "regCheckListDtl"
+        << "BR2 900"
+        << "BR2 900,BR1 904"
+        << "";
+}
+
+void TestLocationRows::anotherLocationsRowChangesOnlyAsItsApplicationsRenameWritesIt()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, route);
+    QFETCH(QString, state);
+    QFETCH(QString, was);
+    QFETCH(QString, then);
+    QFETCH(QString, words);
+    for (const QString& statement : std::as_const(before))
+        sql(statement);
+    QCOMPARE(officeState(state), was);
+    const QStringList refused = userRoute(m_users.clerk, route);
+    QCOMPARE(officeState(state), then);
+    if (words.isEmpty())
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.join(u'\n')));
+    else
+        QVERIFY2(refused.join(u'\n').contains(words), qPrintable(refused.join(u'\n')));
+}
+
+namespace {
+
+// The tables of the schema with a location column, as the server's catalogue has them, each with the
+// column: a column of text whose name holds "loccode" (the region of a project or a place of business,
+// nfkLocCode and nLocId, is a number).
+QMap<QString, QString> tablesWithALocation()
+{
+    QMap<QString, QString> out;
+    QSqlQuery q(testStatementsConnection().database());
+    DbError e;
+    if (!testStatementsConnection().exec(
+            q,
+            QStringLiteral(
+                "SELECT c.relname::text, min(a.attname::text) FROM pg_class c JOIN pg_attribute a ON "
+                "a.attrelid = c.oid JOIN pg_type t ON t.oid = a.atttypid WHERE c.relnamespace = "
+                "current_schema()::regnamespace AND c.relkind IN ('r', 'p') AND a.attnum > 0 AND NOT "
+                "a.attisdropped AND lower(a.attname::text) LIKE '%loccode%' AND t.typcategory = 'S' "
+                "GROUP BY c.relname ORDER BY 1"),
+            {}, &e))
+        qFatal("the tables with a location: %s", qPrintable(e.message()));
+    while (q.next())
+        out.insert(q.value(0).toString(), q.value(1).toString());
+    return out;
+}
+
+// A column of a table as the catalogue describes it.
+struct CatalogueColumn
+{
+    QString name;
+    QString type; // format_type
+    bool notNull = false;
+    bool generated = false; // an identity or a default the server gives
+    bool unique = false;    // in the primary key or a unique index
+};
+
+QList<CatalogueColumn> columnsOf(const QString& table)
+{
+    QList<CatalogueColumn> out;
+    QSqlQuery q(testStatementsConnection().database());
+    DbError e;
+    if (!testStatementsConnection().exec(
+            q,
+            QStringLiteral(
+                "SELECT a.attname::text, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
+                "a.attidentity <> '' OR a.atthasdef, EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid "
+                "= a.attrelid AND i.indisunique AND a.attnum = ANY (i.indkey)) FROM pg_attribute a "
+                "WHERE a.attrelid = (current_schema() || '.' || ?)::regclass AND a.attnum > 0 AND NOT "
+                "a.attisdropped ORDER BY a.attnum"),
+            {table}, &e))
+        qFatal("the columns of %s: %s", qPrintable(table), qPrintable(e.message()));
+    while (q.next())
+        out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toBool(), q.value(3).toBool(),
+                    q.value(4).toBool()});
+    return out;
+}
+
+// A value of the column's type: `n` picks one of several (a key made anew takes another).
+QVariant valueOfType(const CatalogueColumn& c, int n)
+{
+    if (c.type == QLatin1String("date"))
+        return sqlDate(QDate(2024, 1, 1).addDays(n));
+    if (c.type.startsWith(QLatin1String("timestamp")))
+        return sqlDateTime(QDateTime(QDate(2024, 1, 1).addDays(n), QTime(0, 0)));
+    if (c.type == QLatin1String("smallint") || c.type == QLatin1String("boolean"))
+        return n % 2;
+    if (c.type == QLatin1String("bigint") || c.type == QLatin1String("integer") ||
+        c.type.startsWith(QLatin1String("numeric")) || c.type.startsWith(QLatin1String("double")))
+        return 9001 + n;
+    return n == 0 ? QStringLiteral("x") : QStringLiteral("y");
+}
+
+} // namespace
+
+// Every table of the schema with a location column, read from the server's catalogue, is either kept
+// by location (the program's list and the server's four rules of it) or a shared master the program
+// lists with its reason; a table listed that has no location column is a fault too.
+void TestLocationRows::everyTableWithALocationIsKeptByLocationOrShared()
+{
+    const QMap<QString, QString> located = tablesWithALocation();
+    QVERIFY2(located.contains(QStringLiteral("regprocessing")), qPrintable(located.keys().join(u' ')));
+    QSet<QString> kept, shared;
+    for (const roles::LocationTable& t : roles::tablesKeptByLocation())
+        kept.insert(t.table);
+    QStringList faults;
+    for (const roles::SharedMaster& t : roles::sharedMasters()) {
+        shared.insert(t.table);
+        if (t.why.trimmed().isEmpty())
+            faults << t.table + QStringLiteral(": listed as a shared master without a reason");
+    }
+    const QString rules = QStringLiteral("SELECT c.relrowsecurity AND (SELECT COUNT(*) FROM pg_policy p "
+                                         "WHERE p.polrelid = c.oid AND p.polname IN "
+                                         "('vek_read', 'vek_own_location_insert', 'vek_own_location_update', "
+                                         "'vek_own_location_delete')) = 4 FROM "
+                                         "pg_class c WHERE c.oid = (current_schema() || '.' || ?)::regclass");
+    for (auto it = located.cbegin(); it != located.cend(); ++it) {
+        const QString& t = it.key();
+        const bool byLocation = sql(rules, {t}).toBool();
+        if (kept.contains(t) && shared.contains(t))
+            faults << t + QStringLiteral(": listed both as kept by location and as a shared master");
+        else if (kept.contains(t) && !byLocation)
+            faults << t + QStringLiteral(": listed as kept by location, and the server keeps no rules of its "
+                                         "location (%1)")
+                              .arg(it.value());
+        else if (shared.contains(t) && byLocation)
+            faults << t + QStringLiteral(": listed as a shared master, and the server keeps it by location");
+        else if (!kept.contains(t) && !shared.contains(t))
+            faults << t + QStringLiteral(
+                              ": has a location (%1) and is neither kept by location nor listed as a "
+                              "shared master")
+                              .arg(it.value());
+    }
+    for (const QString& t : kept + shared)
+        if (!located.contains(t))
+            faults << t + QStringLiteral(": listed, and has no location column");
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}
+
+// Each table kept by location (the program's list, which the test above holds to the server's
+// catalogue: a table with a location column that is neither kept nor shared fails there), and each
+// way a clerk of BR1 writes a row of BR2 there with psql: he adds one beside it (its keys
+// anew, tied to another application of BR2 where the table's rows tie to one, stamped with his id),
+// changes a column of it that a user may change (one that Change of Basic Info does not write
+// there), removes it. The server refuses the addition and the change with one of its rules (not a
+// key, a foreign key or a constraint of the row), removes nothing, and the row stays as it was.
+// The row of BR2 is the owner's, written with the server's triggers and foreign keys held off (each
+// column filled with a value of its type, the columns that tie it to an application with BR2's
+// application 601), so that one fixture serves every table.
+void TestLocationRows::noRowOfAnotherLocationIsAddedChangedOrRemoved_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("action");
+    for (const roles::LocationTable& t : roles::tablesKeptByLocation())
+        for (const char* action : {"adds", "changes", "removes"})
+            QTest::newRow(
+                qPrintable(QStringLiteral("%1: he %2 a row of BR2").arg(t.table, QLatin1String(action))))
+                << t.table << QString::fromLatin1(action);
+}
+
+void TestLocationRows::noRowOfAnotherLocationIsAddedChangedOrRemoved()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, action);
+    const QString location = tablesWithALocation().value(table);
+    QVERIFY2(!location.isEmpty(), "the table has no location column");
+    const QList<CatalogueColumn> columns = columnsOf(table);
+    const ApplicationRowTable* ties = ApplicationRows::find(table);
+    const auto tieOf = [ties](const QString& column, qint64 ctr, const QString& ref) -> QVariant {
+        if (!ties)
+            return {};
+        if (column.compare(ties->ctrColumn, Qt::CaseInsensitive) == 0)
+            return ctr;
+        if (column.compare(ties->refColumn, Qt::CaseInsensitive) == 0)
+            return ref;
+        if (column.compare(ties->typeColumn, Qt::CaseInsensitive) == 0)
+            return 11;
+        if (column.compare(ties->serialColumn, Qt::CaseInsensitive) == 0)
+            return 1;
+        return {};
+    };
+    QString stamp;
+    for (const roles::StampedTable& t : roles::stampedTables())
+        if (t.table == table)
+            stamp = t.column;
+
+    // BR2's row, the owner's.
+    QVariantMap row;
+    for (const CatalogueColumn& c : columns) {
+        if (c.name == location)
+            row.insert(c.name, kOtherOffice);
+        else if (const QVariant tie = tieOf(c.name, 601, QStringLiteral("PFour/0601/2026")); tie.isValid())
+            row.insert(c.name, tie);
+        else if (!c.generated || c.unique)
+            row.insert(c.name, valueOfType(c, 0));
+    }
+    sql(QStringLiteral("SET session_replication_role = replica"));
+    sql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(table, row.keys().join(QLatin1String(", ")),
+                 QStringList(row.size(), QStringLiteral("?")).join(QLatin1String(", "))),
+        row.values());
+    sql(QStringLiteral("SET session_replication_role = DEFAULT"));
+    const QString keyOfRow = row.keys().join(QLatin1String(" IS NOT DISTINCT FROM ? AND ")) +
+                             QStringLiteral(" IS NOT DISTINCT FROM ?");
+    const QString ctid =
+        sql(QStringLiteral("SELECT ctid::text FROM %1 WHERE %2").arg(table, keyOfRow), row.values())
+            .toString();
+    QVERIFY2(!ctid.isEmpty(), "BR2's row was not written");
+    const QString whole = QStringLiteral("SELECT t::text FROM %1 t WHERE ctid = ?::tid").arg(table);
+    const QString stored = sql(whole, {ctid}).toString();
+    const QString atBr2 = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, location);
+    const qint64 rowsAtBr2 = number(atBr2, {kOtherOffice});
+
+    QString statement;
+    QVariantList values;
+    if (action == QLatin1String("adds")) {
+        QVariantMap added = row;
+        for (const CatalogueColumn& c : columns) {
+            if (c.name == location || !added.contains(c.name))
+                continue;
+            if (const QVariant tie = tieOf(c.name, 602, QStringLiteral("R2-S")); tie.isValid())
+                added.insert(c.name, tie);
+            else if (c.unique)
+                added.insert(c.name, valueOfType(c, 1));
+        }
+        if (!stamp.isEmpty())
+            added.insert(stamp, m_users.clerk.id);
+        statement = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(table, added.keys().join(QLatin1String(", ")),
+                             QStringList(added.size(), QStringLiteral("?")).join(QLatin1String(", ")));
+        values = added.values();
+    } else if (action == QLatin1String("changes")) {
+        // A column a user may change, not the stamp, nor what Change of Basic Info writes there; of a
+        // table no user changes, any column but the location.
+        QStringList renamed{stamp, location, QStringLiteral("dlast_update_date")};
+        for (const roles::RenamedElsewhere& r : roles::renamedElsewhere())
+            if (r.table == table)
+                renamed += r.columns;
+        QStringList changeable;
+        for (const roles::TableRight& r : roles::tableRights())
+            if (r.grantee == roles::Grantee::Users && r.privilege == roles::Privilege::Update &&
+                r.table == table)
+                changeable += r.columns;
+        if (changeable.isEmpty())
+            for (const CatalogueColumn& c : columns)
+                changeable << c.name;
+        changeable.sort();
+        QString column;
+        for (const QString& c : std::as_const(changeable))
+            if (!renamed.contains(c)) {
+                column = c;
+                break;
+            }
+        QVERIFY2(!column.isEmpty(), "no column to change");
+        const auto it = std::find_if(columns.cbegin(), columns.cend(),
+                                     [&column](const CatalogueColumn& c) { return c.name == column; });
+        QVERIFY(it != columns.cend());
+        statement = QStringLiteral("UPDATE %1 SET %2 = ? WHERE ctid = ?::tid").arg(table, column);
+        values = {valueOfType(*it, 1), ctid};
+    } else {
+        statement = QStringLiteral("DELETE FROM %1 WHERE ctid = ?::tid").arg(table);
+        values = {ctid};
+    }
+
+    DbError e;
+    auto clerk = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
+    QVERIFY2(clerk, qPrintable(e.message()));
+    const bool ran = clerk->exec(statement, values, &e);
+    const QString what =
+        statement + QStringLiteral(": ") + (ran ? QStringLiteral("done") : e.number + u' ' + e.text);
+    QVERIFY2(sql(whole, {ctid}).toString() == stored,
+             qPrintable(QStringLiteral("BR2's row changed: ") + what));
+    QVERIFY2(number(atBr2, {kOtherOffice}) == rowsAtBr2,
+             qPrintable(QStringLiteral("a row added at BR2: ") + what));
+    if (action != QLatin1String("removes"))
+        QVERIFY2(!ran && e.number == QLatin1String("42501"),
+                 qPrintable(QStringLiteral("not refused by the server's rules: ") + what));
 }
 
 // What the program shows the clerk of each rule's refusal (DbError::userText): that he may not
@@ -1196,27 +1766,69 @@ void TestLocationRows::theRowRulesOfTheServerAreTheListedOnes()
 // user, never a table or a column of the schema.
 void TestLocationRows::noRefusalShownToTheClerkNamesATableOrAColumn_data()
 {
+    QTest::addColumn<QStringList>("setUp"); // the owner's first
+    QTest::addColumn<QStringList>("first"); // the clerk's steps before, in his transaction
     QTest::addColumn<QString>("statement");
     QTest::addColumn<QString>("why"); // words of the reason shown
+    const QString registered = QStringLiteral(
+        "UPDATE regProcessing SET nClassApproved = 4, dApprovedDate = '2026-06-02' WHERE npCtrId = 601");
     QTest::newRow("another location's row")
+        << QStringList{} << QStringList{}
         << "UPDATE tblControlId SET nLastIncreNo = 9, vfkUserId = '%USER%' "
            "WHERE cpLocCode = 'BR2'"
         << dbtext::kOtherLocationsRecord;
     QTest::newRow("another location's new row")
+        << QStringList{} << QStringList{}
         << "INSERT INTO regMBMeet (cpLocCode, cpMeetType, dMeetDate, vfkUserId) VALUES ('BR2', 'M', "
            "'2026-12-01', '%USER%')"
         << dbtext::kOtherLocationsRecord;
-    QTest::newRow("another location's row changed past the rename")
-        << "UPDATE regFUStaff SET vStaffName = 'by psql' WHERE cpLocCode = 'BR2'"
+    QTest::newRow("another location's application changed past the rename")
+        << QStringList{} << QStringList{}
+        << "UPDATE regProcessing SET vAppAddress = 'by psql' WHERE cpLocCode = 'BR2'"
         << "only as a rename of its application";
+    QTest::newRow("another location's row of an application re-tied")
+        << QStringList{} << QStringList{}
+        << "UPDATE regFUStaff SET vStaffName = 'by psql' WHERE cpLocCode = 'BR2'"
+        << dbtext::kOtherLocationsRecord;
+    QTest::newRow("another location's registration changed apart from its application")
+        << QStringList{registered} << QStringList{}
+        << "UPDATE regContractors SET vpRegNoId = 'REG-HACK' WHERE vpRegNoId = 'REG-601'"
+        << "The registration REG-601 at BR2 changes from another location only with its application's rename";
+    QTest::newRow("another location's approval changed apart from its registration")
+        << QStringList{registered} << QStringList{}
+        << "UPDATE regProcessing SET dApprovedDate = '2026-12-01', vfkUserId = '%USER%' WHERE npCtrId = 601"
+        << "The approved class and date of the application PFour/0601/2026 at BR2 change from another "
+           "location";
+    QTest::newRow("another location's firm profile's category apart from its application")
+        << QStringList{"INSERT INTO regfUDtls (cpLocCode, npCtrId, vpRefNo, nfkApplID, nCategoryId, "
+                       "vfkUserId) "
+                       "VALUES ('BR2', 601, 'PFour/0601/2026', 11, 2, 'gen')"}
+        << QStringList{} << "UPDATE regfUDtls SET nCategoryId = 1 WHERE cpLocCode = 'BR2'"
+        << "The firm profile of PFour/0601/2026 at BR2 changes from another location only with its "
+           "application's rename";
+    QTest::newRow("a row moved to another location")
+        << QStringList{} << QStringList{} << "UPDATE regFUStaff SET cpLocCode = 'BR2' WHERE npCtrId = 501"
+        << dbtext::kNoRight;
+    QTest::newRow("an application moved to another location")
+        << QStringList{} << QStringList{} << "UPDATE regProcessing SET cpLocCode = 'BR2' WHERE npCtrId = 501"
+        << dbtext::kNoRight;
     QTest::newRow("a reference no application carries")
-        << "UPDATE regFUStaff SET vfkRefNo = 'LOOSE' WHERE npCtrId = 501"
+        << QStringList{} << QStringList{} << "UPDATE regFUStaff SET vfkRefNo = 'LOOSE' WHERE npCtrId = 501"
         << "no application at BR1 carries";
-    QTest::newRow("another user's stamp") << "UPDATE regProcessing SET vfkUserId = 'boss' WHERE npCtrId = 501"
-                                          << "'boss' names another";
-    QTest::newRow("a removal that leaves rows of its own") << "DELETE FROM regProcessing WHERE npCtrId = 504"
-                                                           << "keeps its statuses";
+    QTest::newRow("another user's stamp")
+        << QStringList{} << QStringList{} << "UPDATE regProcessing SET vfkUserId = 'boss' WHERE npCtrId = 501"
+        << "'boss' names another";
+    QTest::newRow("a removal that leaves its statuses")
+        << QStringList{} << QStringList{} << "DELETE FROM regProcessing WHERE npCtrId = 504"
+        << "keeps its statuses";
+    QTest::newRow("a removal that leaves rows of its own")
+        << QStringList{}
+        << QStringList{"BEGIN", "DELETE FROM regAppStatuses WHERE cpLocCode = 'BR1' AND npCtrId = 504 AND "
+                                "npStatusCode = 11"}
+        << "DELETE FROM regProcessing WHERE cpLocCode = 'BR1' AND npCtrId = 504"
+        << "keeps rows of its own";
     QTest::newRow("a row for an application not stored")
+        << QStringList{} << QStringList{}
         << "INSERT INTO regFUStaff (npSno, cpLocCode, npCtrId, vfkRefNo, nfkApplID, vStaffName, vkfUserId) "
            "VALUES (90, 'BR1', 603, 'R1-E', 11, 'Site Engineer', '%USER%')"
         << "key staff";
@@ -1224,8 +1836,12 @@ void TestLocationRows::noRefusalShownToTheClerkNamesATableOrAColumn_data()
 
 void TestLocationRows::noRefusalShownToTheClerkNamesATableOrAColumn()
 {
+    QFETCH(QStringList, setUp);
+    QFETCH(QStringList, first);
     QFETCH(QString, statement);
     QFETCH(QString, why);
+    for (const QString& step : std::as_const(setUp))
+        sql(step);
     static const QStringList names = [] {
         QStringList out;
         QSqlQuery q(cnVEK().database());
@@ -1243,6 +1859,8 @@ void TestLocationRows::noRefusalShownToTheClerkNamesATableOrAColumn()
     DbError e;
     auto clerk = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
     QVERIFY2(clerk, qPrintable(e.message()));
+    for (const QString& step : std::as_const(first))
+        QVERIFY2(clerk->exec(step, {}, &e), qPrintable(step + QStringLiteral(": ") + e.message()));
     QVERIFY2(!clerk->exec(QString(statement).replace(QLatin1String("%USER%"), m_users.clerk.id), {}, &e),
              "the server let the clerk do it");
     const QString shown = e.userText();

@@ -10,6 +10,7 @@
 #include "inspection/frmInspectionDetails.h"
 #include "register/ChangeInfo.h"
 #include "register/frmChangeInfo.h"
+#include "shell/Session.h"
 #include "shell/VEKDatEnv.h"
 
 #include <QGroupBox>
@@ -61,11 +62,17 @@ QString inspectionKind(qint64 type)
 
 // The save's paths (RenamePath): the applied class alone, or the whole basic information, which
 // writes the register of a registered contractor and the firm profile's category where the profile
-// holds the category the window shows.
-QString basicInfoKind(RenamePath path, bool registered, bool profileAsShown)
+// holds the category the window shows. At another location than the clerk's the office server holds
+// the save to the rename's rules there (the application, its register entry and the firm profile's
+// category as the application's), and the save stamps the application with every change of its
+// register.
+QString basicInfoKind(RenamePath path, bool registered, bool profileAsShown, bool elsewhere)
 {
     if (path == RenamePath::ClassOnly)
         return QStringLiteral("an application whose reference an application of another type carries");
+    if (elsewhere)
+        return registered ? QStringLiteral("a registered contractor's application at another location")
+                          : QStringLiteral("an application not registered at another location");
     return QStringLiteral("%1 whose firm profile holds %2")
         .arg(registered ? QStringLiteral("a registered contractor's application")
                         : QStringLiteral("an application not registered"),
@@ -78,8 +85,9 @@ QStringList basicInfoKinds()
     for (const RenamePath path : {RenamePath::Full, RenamePath::ClassOnly})
         for (const bool registered : {false, true})
             for (const bool profileAsShown : {false, true})
-                if (!kinds.contains(basicInfoKind(path, registered, profileAsShown)))
-                    kinds << basicInfoKind(path, registered, profileAsShown);
+                for (const bool elsewhere : {false, true})
+                    if (!kinds.contains(basicInfoKind(path, registered, profileAsShown, elsewhere)))
+                        kinds << basicInfoKind(path, registered, profileAsShown, elsewhere);
     return kinds;
 }
 
@@ -95,7 +103,9 @@ QString basicInfoKindShown(QWidget* w)
     bool asShown = !info->profileRead.rows.isEmpty();
     for (const QVariantList& row : info->profileRead.rows)
         asShown = asShown && row.value(0).toLongLong() == info->category;
-    return basicInfoKind(info->path, info->registered, asShown);
+    return basicInfoKind(info->path, info->registered, asShown,
+                         info->app.locCode.trimmed().compare(gstrLocCode.trimmed(), Qt::CaseInsensitive) !=
+                             0);
 }
 
 // ---- the meetings' bodies --------------------------------------------------------------------------

@@ -49,6 +49,8 @@ namespace vek::test {
 namespace {
 
 const QString kOffice = kGeneratedOffice;
+// The office beside the clerk's in the suites that add one (addSecondOffice).
+const QString kSecondOffice = QStringLiteral("BR2");
 
 // The `skip`+1-th row of a query's first column, as text.
 QString nth(const QString& statement, const QVariantList& values, int skip = 0)
@@ -314,6 +316,54 @@ std::unique_ptr<QWidget> changeInfoOfARegistered(Pick pick, bool profileAsRegist
     return byReference<frmChangeInfo>(QStringLiteral("frmChangeInfo"), ref, false);
 }
 
+// A first registration of the second office, where the clerk does not work: Change of Basic Info
+// renames an application of any location. The suite's second office is added when it has none.
+// `registered`: the contractor is registered there under the application's name, type, category
+// and applied class, on a date of the register's own, and the application approved as applied on that
+// date.
+std::unique_ptr<QWidget> changeInfoAtAnotherLocation(bool registered)
+{
+    const QString firstRegistrations = QStringLiteral(
+        "SELECT p.vCtrRefNo FROM regProcessing p WHERE p.cpLocCode = ? AND p.npApplTypeId = 11 AND "
+        "p.nClassApplied IS NOT NULL AND p.nTypeId IS NOT NULL AND NOT EXISTS (SELECT 1 FROM regProcessing o "
+        "WHERE o.vCtrRefNo = p.vCtrRefNo AND NOT (o.npCtrId = p.npCtrId AND o.npRegProcId = p.npRegProcId)) "
+        "AND NOT EXISTS (SELECT 1 FROM regAppStatuses s WHERE s.npStatusCode = 30 AND s.vDocRefNo = "
+        "p.vCtrRefNo) ORDER BY p.npCtrId, p.npRegProcId");
+    if (nth(firstRegistrations, {kSecondOffice}, 1).isEmpty())
+        addSecondOffice(kSecondOffice);
+    // The second office numbers its applications by its own definitions, as a location does: their
+    // prefix makes its copies' references (BR2-HQ-...) again.
+    sql(QStringLiteral(
+            "INSERT INTO tblControlId (cpLocCode, npCtrlId, cpType, vModuleID, vTblName, nPrePostFix, "
+            "vPreFixVal, "
+            "vPostFixVal, bDateIncluded, nSqStartNo, nLastIncreNo, vfkUserId, dLast_Update_date) SELECT ?, "
+            "c.npCtrlId, c.cpType, c.vModuleID, c.vTblName, c.nPrePostFix, ? || c.vPreFixVal, c.vPostFixVal, "
+            "c.bDateIncluded, "
+            "c.nSqStartNo, c.nLastIncreNo, c.vfkUserId, c.dLast_Update_date FROM tblControlId c WHERE "
+            "c.cpLocCode "
+            "= ? AND NOT EXISTS (SELECT 1 FROM tblControlId d WHERE d.cpLocCode = ?)"),
+        {kSecondOffice, kSecondOffice + QLatin1Char('-'), kOffice, kSecondOffice});
+    const QString ref = nth(firstRegistrations, {kSecondOffice}, registered ? 1 : 0);
+    if (ref.isEmpty())
+        return nullptr;
+    if (registered) {
+        sql(QStringLiteral("UPDATE regProcessing SET nClassApproved = nClassApplied, dApprovedDate = ? WHERE "
+                           "cpLocCode = ? AND vCtrRefNo = ? AND nClassApproved IS NULL"),
+            {sqlDate(QDate(2025, 6, 2)), kSecondOffice, ref});
+        sql(QStringLiteral(
+                "INSERT INTO regContractors (cpLocCode, vpRegNoId, npCtrId, vCtrName, nfkTypeId, nfkClassId, "
+                "nfkCategoryId, bActive, dYearOfReg) SELECT p.cpLocCode, ? || CAST(p.npCtrId AS "
+                "VARCHAR(20)), "
+                "p.npCtrId, p.vAppName, p.nTypeId, p.nClassApproved, p.nCategoryId, 1, ? FROM regProcessing "
+                "p "
+                "WHERE p.cpLocCode = ? AND p.vCtrRefNo = ? AND NOT EXISTS (SELECT 1 FROM regContractors c "
+                "WHERE "
+                "c.npCtrId = p.npCtrId AND c.nfkTypeId = p.nTypeId AND c.nfkClassId = p.nClassApproved)"),
+            {kSecondOffice + QStringLiteral("/REG/"), sqlDate(QDate(2025, 7, 1)), kSecondOffice, ref});
+    }
+    return byReference<frmChangeInfo>(QStringLiteral("frmChangeInfo"), ref, false);
+}
+
 // A first registration not registered whose firm profile holds another category than the
 // application, as many a generated one does: the window shows the application's.
 std::unique_ptr<QWidget> changeInfoOfAProfileApart()
@@ -442,6 +492,11 @@ const QList<WindowThatSaves>& windowsThatSave()
              QStringLiteral("a registered contractor's application whose firm profile holds the register's "
                             "category"),
              stored([] { return changeInfoOfARegistered(Pick::Last, true); })},
+            {QStringLiteral("frmChangeInfo"), QStringLiteral("a first registration of another location"),
+             stored([] { return changeInfoAtAnotherLocation(false); })},
+            {QStringLiteral("frmChangeInfo"),
+             QStringLiteral("a registered contractor's application of another location"),
+             stored([] { return changeInfoAtAnotherLocation(true); })},
             {QStringLiteral("frmChangeInfo"),
              QStringLiteral("an upgrading, whose applied class alone is saved"), stored([] {
                  return byReference<frmChangeInfo>(QStringLiteral("frmChangeInfo"), application(12, 0, 1),

@@ -63,6 +63,13 @@ const QList<FunctionEntry>& functionEntries()
          "for an application stored at its location"},
         {"vek_applications_keyed", Runner::Owner,
          "the trigger of regProcessing: a new application is keyed as the receipt window keys it"},
+        {"vek_rename_carried", Runner::Owner,
+         "the triggers of regProcessing and regContractors: a rename's rows follow it by the server's hand"},
+        {"vek_changed_elsewhere_noted", Runner::Owner,
+         "the triggers of regProcessing and regContractors: what a transaction changed at another location"},
+        {"vek_changed_as_its_application", Runner::Owner,
+         "the triggers of regProcessing, regContractors and regfUDtls: another location's application, "
+         "register entry and firm profile change only as the application's rename changes them"},
 
         // The owner's own.
         {"vek_named_lock", Runner::Owner,

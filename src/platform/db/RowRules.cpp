@@ -24,7 +24,7 @@ struct Stamp
     const char* why;
 };
 
-// Migration 0370: each table the users write only at their own location.
+// Migrations 0370 and 0391: each table the users write only at their own location.
 const Named kLocationTables[] = {
     {"regprocessing", "the applications: each is received at a location and worked there"},
     {"regappstatuses", "an application's status history, at its location (the stale sweep writes another's)"},
@@ -58,6 +58,9 @@ const Named kLocationTables[] = {
     {"regaeiwrkloc", "an application's inspection, at its location"},
     {"regappchklstdtls", "an application's checklist, at its location"},
     {"regappchklstdtlsafterinsp", "an application's after-inspection checklist, at its location"},
+    {"regchecklist",
+     "a location's checklists, which list what its applications bring: each location keeps its own"},
+    {"regchecklistdtl", "the marks of a location's checklists, of their checklist's location"},
     {"regfilemvmtdtls", "the movements of a location's files"},
     {"regmbmeet", "the board's meetings of a location"},
     {"regmbmeetdtls", "the board's decisions of a location's meetings"},
@@ -68,41 +71,112 @@ const Named kLocationTables[] = {
     {"regdirmintechqlf", "the directors' minimum qualification, a rule table kept per location"},
 };
 
-// Migration 0370: what Change of Basic Info writes at another location, table by table, in the
-// order its rename writes them.
+// Migrations 0370 and 0390: what Change of Basic Info's rename still writes at another location as
+// the user, table by table, in the order its rename writes them; the server holds each to its
+// application's rename when the transaction commits.
 const Columns kRenamed[] = {
     {"regprocessing",
      "vctrrefno vappname ncategoryid nclassapplied nclassapproved dapproveddate vfkuserid dlast_update_date",
-     "the application renamed: its reference, name, category and classes (the approved class of a registered "
-     "contractor), stamped"},
-    {"regtfuregbank", "vfkrefno", "a row of the application takes its new reference"},
-    {"regfudtls", "vprefno ncategoryid vfkuserid dlast_update_date",
-     "the firm profile follows the reference and takes the application's category, stamped"},
-    {"regtfuregshareholders", "vfkrefno", "a row of the application takes its new reference"},
-    {"regfubuslocdtls", "vrefno", "a row of the application takes its new reference"},
-    {"regfufassets", "vfkrefno", "a row of the application takes its new reference"},
-    {"regfustaff", "vfkrefno", "a row of the application takes its new reference"},
-    {"regfuequip", "vfkrefno", "a row of the application takes its new reference"},
-    {"regfufinstatus", "vfkrefno", "a row of the application takes its new reference"},
-    {"regfufirmexp", "vprefno", "a row of the application takes its new reference"},
-    {"regfuprojinsp", "vfkrefno", "a row of the application takes its new reference"},
-    {"regfuoffnservice", "vfkrefno", "a row of the application takes its new reference"},
-    {"regfureferees", "vfkrefno", "a row of the application takes its new reference"},
-    {"regfusemdtls", "vfkrefno", "a row of the application takes its new reference"},
-    {"regstaffpbdtls", "vfkrefno", "a row of the application takes its new reference"},
-    {"regstafftrgdet", "vfkrefno", "a row of the application takes its new reference"},
-    {"regstaffwrkexp", "vfkrefno", "a row of the application takes its new reference"},
-    {"regpbdtls", "vfkrefno", "a row of the application takes its new reference"},
-    {"regpbtrgdtls", "vfkrefno", "a row of the application takes its new reference"},
-    {"regpbworkexp", "vfkrefno", "a row of the application takes its new reference"},
-    {"regappinspection", "vfkrefno", "a row of the application takes its new reference"},
-    {"regappstatuses", "vdocrefno", "a row of the application takes its new reference"},
-    {"regaeiwrkloc", "vfkrefno", "a row of the application takes its new reference"},
-    {"regappchklstdtlsafterinsp", "vfkrefno", "a row of the application takes its new reference"},
-    {"regfubankdtls", "vfkrefno", "a row of the application takes its new reference"},
+     "the application renamed: its reference, name, category and classes (the approved class and date of a "
+     "registered contractor only with its register entry), stamped"},
+    {"regfudtls", "ncategoryid vfkuserid dlast_update_date",
+     "the firm profile takes the application's category, stamped: the application's category may stand "
+     "as it was while the clerk changes the register's, so the server cannot carry it"},
     {"regcontractors", "vpregnoid nfkcategoryid nfkclassid vctrname dyearofreg",
-     "the register follows: its number, category, class, name and year"},
-    {"regctrstatuses", "vpregnoid", "the status events follow the register's number"},
+     "the register entry: its number, which the clerk types and no application carries, and its category, "
+     "class, name and year, each as its application's"},
+};
+
+struct Carried
+{
+    const char* table;
+    const char* column;
+    const char* source;
+    const char* sourceColumn;
+    const char* loc;
+    const char* ctr;
+    const char* serial;
+    const char* why;
+};
+
+// Migration 0390: the rows the server carries along with a rename, as the rename writes them
+// (ReferenceColumns::renamed, and the register's number into the status events).
+const char* const kFollowsReference = "a row of the application takes its new reference";
+const Carried kCarried[] = {
+    {"regtfuregbank", "vfkrefno", "regprocessing", "vctrrefno", "cploccode", "npctrid", "",
+     kFollowsReference},
+    {"regfudtls", "vprefno", "regprocessing", "vctrrefno", "cploccode", "npctrid", "", kFollowsReference},
+    {"regtfuregshareholders", "vfkrefno", "regprocessing", "vctrrefno", "cploccode", "npctrid", "",
+     kFollowsReference},
+    {"regfubuslocdtls", "vrefno", "regprocessing", "vctrrefno", "cploccode", "npctrid", "",
+     kFollowsReference},
+    {"regfufassets", "vfkrefno", "regprocessing", "vctrrefno", "cploccode", "npctrid", "", kFollowsReference},
+    {"regfustaff", "vfkrefno", "regprocessing", "vctrrefno", "cploccode", "npctrid", "", kFollowsReference},
+    {"regfuequip", "vfkrefno", "regprocessing", "vctrrefno", "cploccode", "npctrid", "", kFollowsReference},
+    {"regfufinstatus", "vfkrefno", "regprocessing", "vctrrefno", "cploccode", "npctrid", "",
+     kFollowsReference},
+    {"regfufirmexp", "vprefno", "regprocessing", "vctrrefno", "cploccode", "npctrid", "", kFollowsReference},
+    {"regfuprojinsp", "vfkrefno", "regprocessing", "vctrrefno", "cploccode", "npctrid", "",
+     kFollowsReference},
+    {"regfuoffnservice", "vfkrefno", "regprocessing", "vctrrefno", "cploccode", "npctrid", "",
+     kFollowsReference},
+    {"regfureferees", "vfkrefno", "regprocessing", "vctrrefno", "cploccode", "npctrid", "",
+     kFollowsReference},
+    {"regfusemdtls", "vfkrefno", "regprocessing", "vctrrefno", "cploccode", "npctrid", "", kFollowsReference},
+    {"regstaffpbdtls", "vfkrefno", "regprocessing", "vctrrefno", "cploccode", "npctrid", "",
+     kFollowsReference},
+    {"regstafftrgdet", "vfkrefno", "regprocessing", "vctrrefno", "cploccode", "npctrid", "",
+     kFollowsReference},
+    {"regstaffwrkexp", "vfkrefno", "regprocessing", "vctrrefno", "cploccode", "npctrid", "",
+     kFollowsReference},
+    {"regpbdtls", "vfkrefno", "regprocessing", "vctrrefno", "cploccode", "npctrid", "", kFollowsReference},
+    {"regpbtrgdtls", "vfkrefno", "regprocessing", "vctrrefno", "cploccode", "npctrid", "", kFollowsReference},
+    {"regpbworkexp", "vfkrefno", "regprocessing", "vctrrefno", "cploccode", "npctrid", "", kFollowsReference},
+    {"regappinspection", "vfkrefno", "regprocessing", "vctrrefno", "cploccode", "npctrid", "",
+     kFollowsReference},
+    {"regappstatuses", "vdocrefno", "regprocessing", "vctrrefno", "cploccode", "npctrid", "npregprocid",
+     "the application's statuses take its new reference (its own serial's only)"},
+    {"regaeiwrkloc", "vfkrefno", "regprocessing", "vctrrefno", "cploccode", "npctrid", "", kFollowsReference},
+    {"regappchklstdtlsafterinsp", "vfkrefno", "regprocessing", "vctrrefno", "cploccode", "", "",
+     "the after-inspection answers take the new reference: they name no contractor, so every answer of the "
+     "reference at the location"},
+    {"regfubankdtls", "vfkrefno", "regprocessing", "vctrrefno", "cploccode", "npctrid", "",
+     kFollowsReference},
+    {"regctrstatuses", "vpregnoid", "regcontractors", "vpregnoid", "", "npctrid", "",
+     "the contractor's status events follow his register's number"},
+};
+
+// Each table with a location column whose rows are not kept by location, and why.
+const char* const kShared =
+    "a master the whole office shares: every location's windows show and change it, and its location names "
+    "where it was saved last";
+const Named kSharedMasters[] = {
+    {"accashierreceipts",
+     "the cashier's receipts, each issued for a location: the administrators' tool records them; users "
+     "read them"},
+    {"aclocations", "the office's locations: the administrators' tool adds them; users read them"},
+    {"security_users",
+     "the users, each with his location: the role keeper's functions write them; users read them"},
+    {"regemp", "the office's employees: read by users, written by none"},
+    {"regcountrymaster", "the countries of the applicants: read by users, written by none"},
+    {"regafterinspcritgrpdtl", kShared},
+    {"regappltypes", kShared},
+    {"regcontrcat", kShared},
+    {"regcontrclass", kShared},
+    {"regcontrtypes", kShared},
+    {"regcritgrpdtl", kShared},
+    {"regcritgrpmstr", kShared},
+    {"regctrstatusmaster", kShared},
+    {"regdoctypes", kShared},
+    {"regfinexpreq", kShared},
+    {"regindexp", kShared},
+    {"regmincritwghtdtls", kShared},
+    {"regmincritwghts", kShared},
+    {"regmincritwtexp", kShared},
+    {"regmincritwtqual", kShared},
+    {"regmstatus", kShared},
+    {"regprofessional_qualif", kShared},
+    {"regstatus", kShared},
 };
 
 // Migration 0372: each table a user writes whose rows carry the writer's id.
@@ -190,6 +264,31 @@ const QList<RenamedElsewhere>& renamedElsewhere()
             out.append({QString::fromLatin1(c.table),
                         QString::fromLatin1(c.columns).split(QLatin1Char(' '), Qt::SkipEmptyParts),
                         QString::fromLatin1(c.why)});
+        return out;
+    }();
+    return list;
+}
+
+const QList<CarriedByTheServer>& carriedByTheServer()
+{
+    static const QList<CarriedByTheServer> list = [] {
+        QList<CarriedByTheServer> out;
+        for (const Carried& c : kCarried)
+            out.append({QString::fromLatin1(c.table), QString::fromLatin1(c.column),
+                        QString::fromLatin1(c.source), QString::fromLatin1(c.sourceColumn),
+                        QString::fromLatin1(c.loc), QString::fromLatin1(c.ctr), QString::fromLatin1(c.serial),
+                        QString::fromLatin1(c.why)});
+        return out;
+    }();
+    return list;
+}
+
+const QList<SharedMaster>& sharedMasters()
+{
+    static const QList<SharedMaster> list = [] {
+        QList<SharedMaster> out;
+        for (const Named& n : kSharedMasters)
+            out.append({QString::fromLatin1(n.table), QString::fromLatin1(n.why)});
         return out;
     }();
     return list;

@@ -19,7 +19,8 @@ struct LocationTable
 const QList<LocationTable>& tablesKeptByLocation();
 
 // A table of which a user changes another location's rows, and the columns he changes there: what
-// Change of Basic Info's rename writes at another location.
+// Change of Basic Info's rename still writes at another location as the user (the application, its
+// register entry and its firm profile's category), each only as its application's rename.
 struct RenamedElsewhere
 {
     QString table;
@@ -27,6 +28,33 @@ struct RenamedElsewhere
     QString why;
 };
 const QList<RenamedElsewhere>& renamedElsewhere();
+
+// A table whose rows the server itself carries along when a row they follow is renamed, as Change of
+// Basic Info's rename writes them: the column that takes the new value, the table and column it
+// follows, and the columns that tie a row to the renamed one (location, contractor, serial; empty
+// where the table has none). No user changes these rows at another location.
+struct CarriedByTheServer
+{
+    QString table;
+    QString column;
+    QString source;       // the renamed table
+    QString sourceColumn; // its renamed column
+    QString locColumn;
+    QString ctrColumn;
+    QString serialColumn;
+    QString why;
+};
+const QList<CarriedByTheServer>& carriedByTheServer();
+
+// A table with a location column whose rows are not kept by location: a master the whole office
+// shares, made at any location and changed by every location's windows (its location names who saved
+// it last), or a table no user writes.
+struct SharedMaster
+{
+    QString table;
+    QString why;
+};
+const QList<SharedMaster>& sharedMasters();
 
 // The one table of which a user adds another location's rows: the start's stale sweep gives an
 // application of any location its stale status, a row of the application's location.

@@ -831,6 +831,12 @@ const QList<UnlistedTable>& tablesWithoutRights()
     static const QList<UnlistedTable> tables{
         {QStringLiteral("vek_schema_version"),
          QStringLiteral("the migrations applied: users ask for them through vek_schema_versions()")},
+        {QStringLiteral("vek_rename_carries"),
+         QStringLiteral("the rows a rename carries: read by the owner's trigger that carries them")},
+        {QStringLiteral("vek_changed_elsewhere"),
+         QStringLiteral(
+             "what a user's transaction changed at another location: written and read by the owner's "
+             "triggers that judge it")},
     };
     return tables;
 }
