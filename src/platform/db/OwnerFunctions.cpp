@@ -63,6 +63,8 @@ const QList<FunctionEntry>& functionEntries()
          "for an application stored at its location"},
         {"vek_applications_keyed", Runner::Owner,
          "the trigger of regProcessing: a new application is keyed as the receipt window keys it"},
+        {"vek_receipt_opens_one_application", Runner::Owner,
+         "the trigger of regProcessing: a cashier's receipt opens one application, at its location"},
 
         // The owner's own.
         {"vek_named_lock", Runner::Owner,
