@@ -3,6 +3,7 @@
 // owner migrates.
 
 #include "ReadmeSetup.h"
+#include "SlowRelay.h"
 #include "TestSupport.h"
 #include "UserSessions.h"
 
@@ -23,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QThread>
+#include <libpq-fe.h>
 
 using namespace vek;
 using namespace vek::access;
@@ -267,6 +269,8 @@ private slots:
     void refusedSignInsLookAlike();
     void signInAsTheUsersOwnRole();
     void adminTool();
+    void aNewPasswordReachesTheServerAsItsUserSendsIt_data();
+    void aNewPasswordReachesTheServerAsItsUserSendsIt();
     void onlyTheOwnerUpgradesAndTheUpgradeGrantsItsTables();
     void aKeyCounterBehindIsToldInWordsUntilTheOwnerUpgrades();
     void usersAlreadyRecordedAreCarriedOver();
@@ -782,6 +786,70 @@ void TestServerRoles::adminTool()
     QVERIFY2(lines.contains(m_users.chief.id + QStringLiteral("\tHQ1\tactive\tREG")), qPrintable(r.out));
     QVERIFY2(lines.contains(clerk2 + QStringLiteral("\tBR2\tactive\tADMIN,REG")), qPrintable(r.out));
     QVERIFY2(lines.contains(m_users.clerk.id + QStringLiteral("\tBR1\tactive\t")), qPrintable(r.out));
+}
+
+// A clerk's new password, as anyone on the network between him and the server sees it (a relay
+// here): the tool's set-password and psql's \password send a SCRAM verifier made on the sender's
+// machine, never the password; ALTER ROLE typed with the password sends it as typed, and the server
+// takes it (a log kept with log_statement = 'mod' writes it too), held to none of the tool's rules.
+// Each new password signs the clerk in.
+void TestServerRoles::aNewPasswordReachesTheServerAsItsUserSendsIt_data()
+{
+    QTest::addColumn<QString>("way"); // "tool", "verifier" or "typed"
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("onTheWire");
+    QTest::newRow("the administrator's set-password: a verifier") << "tool"
+                                                                  << "Renewed-Pass-41" << false;
+    QTest::newRow("his own \\password: a verifier") << "verifier"
+                                                    << "Renewed-Pass-42" << false;
+    QTest::newRow("his own ALTER ROLE with the password, shorter than the tool allows: as typed")
+        << "typed"
+        << "Rp-43" << true;
+}
+
+void TestServerRoles::aNewPasswordReachesTheServerAsItsUserSendsIt()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, password);
+    QFETCH(bool, onTheWire);
+    test::SlowRelay relay(test::currentDataSource().port);
+    QVERIFY(relay.port() != 0);
+    DataSource relayed = test::userlessDataSource();
+    relayed.host = QStringLiteral("127.0.0.1");
+    relayed.port = relay.port();
+    const QString clerkRole = roles::roleName(m_users.clerk.id);
+    DbError e;
+    if (way == QLatin1String("tool")) {
+        const test::ToolRun r = test::runTool(
+            QStringLiteral("vekreg-admin"),
+            {QStringLiteral("--data-source"), relayed.toString(), QStringLiteral("--password-stdin"),
+             QStringLiteral("--admin"), m_users.chief.id, QStringLiteral("set-password"), m_users.clerk.id},
+            {m_users.chief.password, password});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    } else {
+        relayed.user = clerkRole;
+        Connection clerk(QStringLiteral("relayed_clerk"), relayed);
+        clerk.setPassword(m_users.clerk.password);
+        QVERIFY2(clerk.open(&e), qPrintable(e.message()));
+        QString given = password;
+        if (way == QLatin1String("verifier")) {
+            // What psql's \password sends: the verifier the client library makes of the password.
+            char* verifier = PQencryptPasswordConn(serverSessionOf(clerk), password.toUtf8().constData(),
+                                                   clerkRole.toUtf8().constData(), "scram-sha-256");
+            QVERIFY(verifier);
+            given = QString::fromUtf8(verifier);
+            PQfreemem(verifier);
+        }
+        QVERIFY2(
+            roles::execFormatted(clerk, QStringLiteral("ALTER ROLE %I PASSWORD %L"), {clerkRole, given}, &e),
+            qPrintable(e.message()));
+    }
+    QCOMPARE(QByteArray::fromStdString(relay.sent()).contains(password.toUtf8()), onTheWire);
+    QVERIFY(!logInAs(m_users.clerk.id, m_users.clerk.password));
+    QVERIFY2(logInAs(m_users.clerk.id, password), "the new password does not sign the clerk in");
+    QVERIFY(test::sql(QStringLiteral("SELECT rolpassword FROM pg_authid WHERE rolname = ?"), {clerkRole})
+                .toString()
+                .startsWith(QLatin1String("SCRAM-SHA-256$")));
 }
 
 void TestServerRoles::onlyTheOwnerUpgradesAndTheUpgradeGrantsItsTables()
