@@ -93,7 +93,6 @@ void AccessControl::SetConnection(std::shared_ptr<AccessConnection>& connection)
 qint32 AccessControl::CheckReceiptNo(SessionRecord& session, QString& receiptNo, qint32& value,
                                      QVariant& result)
 {
-    Q_UNUSED(session);
     Q_UNUSED(value);
     access::UserStore store(database());
     DbError e;
@@ -103,6 +102,13 @@ qint32 AccessControl::CheckReceiptNo(SessionRecord& session, QString& receiptNo,
     if (!receipt) {
         result = QVariant();
         return ReceiptNotFound;
+    }
+    // A receipt pays for an application at the location it was issued for: another location's
+    // would open a second application on one payment.
+    const QString issuedFor = receipt->locationCode.trimmed();
+    if (issuedFor.isEmpty() || issuedFor.compare(session.LocationCode.trimmed(), Qt::CaseInsensitive) != 0) {
+        result = QVariant();
+        return ReceiptOfAnotherLocation;
     }
     result = receipt->amount;
     return ReceiptFound;

@@ -19,7 +19,8 @@ public:
     enum ReceiptResult : qint32
     {
         ReceiptFound = 0,
-        ReceiptNotFound = 3
+        ReceiptNotFound = 3,
+        ReceiptOfAnotherLocation = 4
     };
     // Results of SignIn and CheckModuleRights in `status`.
     enum Status : qint16
@@ -36,8 +37,10 @@ public:
     AccessControl& operator=(const AccessControl&) = delete;
 
     // Looks the receipt number up among the cashier's receipts: ReceiptFound (the amount goes to
-    // `result`) or ReceiptNotFound. `value` is not used. Raises AccessError when the records
-    // cannot be read.
+    // `result`) for a receipt issued for the session's location, ReceiptOfAnotherLocation for one
+    // issued for another location or for none (`result` stays empty: it opens no application
+    // here), or ReceiptNotFound. Locations compare trimmed and without regard to letter case.
+    // `value` is not used. Raises AccessError when the records cannot be read.
     virtual qint32 CheckReceiptNo(SessionRecord& session, QString& receiptNo, qint32& value,
                                   QVariant& result);
 

@@ -637,11 +637,7 @@ std::optional<QString> RoleStore::verifier(const QString& role, const QString& p
     // leaves the program in clear.
     if (!m_cn.open(error))
         return std::nullopt;
-    const QVariant handle = m_cn.database().driver()->handle();
-    PGconn* conn = handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 ||
-                                        qstrcmp(handle.typeName(), "pg_conn*") == 0)
-                       ? *static_cast<PGconn* const*>(handle.data())
-                       : nullptr;
+    PGconn* conn = serverSessionOf(m_cn);
     if (!conn) {
         setError(error, DbError::make(DbErrorKind::LostConnection, QStringLiteral("No server connection.")));
         return std::nullopt;

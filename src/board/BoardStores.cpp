@@ -198,8 +198,8 @@ bool readDecisionRow(Connection& cn, qint64 serial, RowAsRead* stored, DbError* 
 {
     DbError e;
     const QVariantList held = cn.firstRowKept(
-        QStringLiteral("SELECT nClassApproved, nDecision, vRemarks FROM regMBMeetDtls WHERE npSNo = ?"), {serial},
-        &e);
+        QStringLiteral("SELECT nClassApproved, nDecision, vRemarks FROM regMBMeetDtls WHERE npSNo = ?"),
+        {serial}, &e);
     if (e)
         return setError(error, e);
     *stored = held.size() == 3 ? RowAsRead::of({{QStringLiteral("nClassApproved"), held.at(0)},
@@ -218,7 +218,8 @@ QVariantMap decisionValues(const DecisionRow& row, const std::optional<qint64>& 
 }
 
 // Whether `row` differs from the stored decision row `stored` (a missing row differs).
-bool changesDecisionRow(const RowAsRead& stored, const DecisionRow& row, const std::optional<qint64>& classDecided)
+bool changesDecisionRow(const RowAsRead& stored, const DecisionRow& row,
+                        const std::optional<qint64>& classDecided)
 {
     return !stored.found || !changedColumns(decisionValues(row, classDecided), stored.values).isEmpty();
 }
@@ -358,16 +359,20 @@ DecisionStore::DecisionStore(Connection& connection, QString locCode, QString us
 StoredSet DecisionStore::decisionSet(MeetingBody body, const QDate& date) const
 {
     const QString letter = bodyLetter(body);
-    return StoredSet{QStringLiteral("regMBMeet|%1|%2|%3").arg(m_locCode.toUpper(), letter, sqlDate(date).toString()),
-                     QStringLiteral("SELECT nCtrId, nRegProcID, nClassApproved, nDecision, vRemarks, vfkUserID, "
-                                    "dLast_Update_Date FROM regMBMeetDtls WHERE cpLocCode = ? AND cpMeetType = ? "
-                                    "AND dMeetDate = ? ORDER BY npSNo"),
-                     {m_locCode, letter, sqlDate(date)},
-                     5,
-                     true,
-                     QStringLiteral("the decisions of the %1 meeting of %2")
-                         .arg(body == MeetingBody::Board ? QStringLiteral("Board") : QStringLiteral("Management"),
-                              date.toString(QStringLiteral("dd/MM/yyyy")))};
+    return StoredSet{
+        QStringLiteral("regMBMeet|%1|%2|%3").arg(m_locCode.toUpper(), letter, sqlDate(date).toString()),
+        // The meeting's decisions on applications of its own location (findMeeting's).
+        QStringLiteral("SELECT nCtrId, nRegProcID, nClassApproved, nDecision, vRemarks, vfkUserID, "
+                       "dLast_Update_Date FROM regMBMeetDtls a WHERE cpLocCode = ? AND cpMeetType = ? "
+                       "AND dMeetDate = ? AND EXISTS (SELECT 1 FROM regProcessing c WHERE "
+                       "c.cpLocCode = a.cpLocCode AND c.npCtrId = a.nCtrId AND c.npRegProcId = "
+                       "a.nRegProcID) ORDER BY npSNo"),
+        {m_locCode, letter, sqlDate(date)},
+        5,
+        true,
+        QStringLiteral("the decisions of the %1 meeting of %2")
+            .arg(body == MeetingBody::Board ? QStringLiteral("Board") : QStringLiteral("Management"),
+                 date.toString(QStringLiteral("dd/MM/yyyy")))};
 }
 
 StoredRecord DecisionStore::meetingRecord(MeetingBody body, const QDate& date) const

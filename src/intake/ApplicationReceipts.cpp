@@ -157,6 +157,20 @@ std::optional<bool> ReceiptStore::receiptUsed(const QString& receiptNo, DbError*
                   {m_locCode, receiptNo.trimmed()}, error);
 }
 
+std::optional<QString> ReceiptStore::receiptUsedElsewhere(const QString& receiptNo, DbError* error)
+{
+    DbError e;
+    const QVariant v = m_connection.scalar(
+        QStringLiteral("SELECT MIN(cpLocCode) FROM regProcessing WHERE vReceiptNo = ? AND cpLocCode <> ? "
+                       "AND COALESCE(bManualRecpt, 0) = 0"),
+        {receiptNo.trimmed(), m_locCode}, &e);
+    if (e) {
+        setError(error, e);
+        return std::nullopt;
+    }
+    return v.toString().trimmed();
+}
+
 std::optional<QString> ReceiptStore::registrationNumber(qint64 typeId, const QString& name, DbError* error)
 {
     DbError e;
@@ -256,6 +270,13 @@ bool ReceiptStore::addUnderLock(ApplicationReceipt& entry, const QString& userId
         return false;
     if (*used)
         return refuse(refusal, IntakeRefusal::ReceiptUsed);
+    if (!entry.manualReceipt.value_or(false)) {
+        const std::optional<QString> elsewhere = receiptUsedElsewhere(entry.receiptNo, error);
+        if (!elsewhere)
+            return false;
+        if (!elsewhere->isEmpty())
+            return refuse(refusal, IntakeRefusal::ReceiptUsedElsewhere);
+    }
 
     const int applType = int(entry.applTypeId);
     if (takesRegistrationNumber(applType)) {
@@ -283,13 +304,31 @@ bool ReceiptStore::addUnderLock(ApplicationReceipt& entry, const QString& userId
         if (*taken)
             return refuse(refusal, IntakeRefusal::ReferenceUsed);
     }
+    bool known = false;
+    qint64 knownCtrId = 0;
+    if (!knownContractor(entry.name, &known, &knownCtrId, error))
+        return false;
+    // The reference is no other applicant's at the location: what is tied to an application by its
+    // reference alone (its after-inspection answers, its file) would be this one's too, and would
+    // pass to it when the other is removed as received.
+    QString carried = QStringLiteral("SELECT 1 FROM regProcessing WHERE cpLocCode = ? AND vCtrRefNo = ?");
+    QVariantList carriedValues{m_locCode, entry.refNo};
+    if (known) {
+        carried += QStringLiteral(" AND npCtrId <> ?");
+        carriedValues << knownCtrId;
+    }
+    const std::optional<bool> another = exists(m_connection, carried, carriedValues, error);
+    if (!another)
+        return false;
+    if (*another)
+        return refuse(refusal, IntakeRefusal::ReferenceOfAnotherApplicant);
     const std::optional<bool> duplicate = isDuplicate(entry, error);
     if (!duplicate)
         return false;
     if (*duplicate)
         return refuse(refusal, IntakeRefusal::Duplicate);
 
-    if (!insertApplication(entry, userId, today, error))
+    if (!insertApplication(entry, known, knownCtrId, userId, today, error))
         return false;
     return m_connection.execKept(
         QStringLiteral(
@@ -302,18 +341,22 @@ bool ReceiptStore::addUnderLock(ApplicationReceipt& entry, const QString& userId
         error);
 }
 
-bool ReceiptStore::insertApplication(ApplicationReceipt& entry, const QString& userId, const QDate& today,
-                                     DbError* error)
+bool ReceiptStore::knownContractor(const QString& name, bool* known, qint64* ctrId, DbError* error)
 {
     DbError e;
-    bool known = false;
-    const QVariantList knownRow = m_connection.firstRowKept(
+    const QVariantList row = m_connection.firstRowKept(
         QStringLiteral("SELECT npCtrId FROM regProcessing WHERE cpLocCode = ? AND vAppName = ? "
                        "ORDER BY npCtrId, npRegProcId LIMIT 1"),
-        {m_locCode, entry.name.trimmed()}, &e, &known);
+        {m_locCode, name.trimmed()}, &e, known);
     if (e)
         return setError(error, e);
+    *ctrId = *known ? row.value(0).toLongLong() : 0;
+    return true;
+}
 
+bool ReceiptStore::insertApplication(ApplicationReceipt& entry, bool known, qint64 knownCtrId,
+                                     const QString& userId, const QDate& today, DbError* error)
+{
     auto insert = [&](qint64 ctrId, qint64 serial, DbError* err) {
         const bool ok = m_connection.execKept(
             QStringLiteral(
@@ -336,7 +379,7 @@ bool ReceiptStore::insertApplication(ApplicationReceipt& entry, const QString& u
     std::optional<qint64> key;
     if (known) {
         // The applicant's next serial over all locations, under its contractor id.
-        const qint64 ctrId = knownRow.value(0).toLongLong();
+        const qint64 ctrId = knownCtrId;
         key = insertWithNextKey(m_connection, QStringLiteral("regProcessing"), QStringLiteral("npRegProcId"),
                                 [&](qint64 serial, DbError* err) { return insert(ctrId, serial, err); },
                                 error, QStringLiteral("npCtrId = ?"), {ctrId});

@@ -90,10 +90,12 @@ struct ReferenceStep
 enum class IntakeRefusal
 {
     None,
-    ReceiptUsed,   // another application took the receipt number at the location meanwhile
-    ReferenceUsed, // a manual receipt's reference number is already used at the location
-    Duplicate,     // an earlier, live application of the same applicant and choices exists
-    NoDefinition,  // the contractor type lost its reference-number definition meanwhile
+    ReceiptUsed,                 // another application took the receipt number at the location meanwhile
+    ReceiptUsedElsewhere,        // the cashier's receipt opened an application at another location
+    ReferenceUsed,               // a manual receipt's reference number is already used at the location
+    ReferenceOfAnotherApplicant, // an application of another contractor carries the number at the location
+    Duplicate,                   // an earlier, live application of the same applicant and choices exists
+    NoDefinition,                // the contractor type lost its reference-number definition meanwhile
 };
 
 // The applications received at one location: finding one by its receipt, the reference-number
@@ -118,6 +120,9 @@ public:
 
     // Whether the receipt already has an application at the location.
     std::optional<bool> receiptUsed(const QString& receiptNo, DbError* error = nullptr);
+    // The location (the first by code) of an application of another location that the cashier's
+    // receipt opened already (one not marked as manual); the empty text when there is none.
+    std::optional<QString> receiptUsedElsewhere(const QString& receiptNo, DbError* error = nullptr);
 
     // The reference-number step, its checks in order: receipt, contractor type, receipt unused,
     // the other choices and the name; then for upgrading and review the registration number of
@@ -130,15 +135,17 @@ public:
     std::optional<QString> registrationNumber(qint64 typeId, const QString& name, DbError* error = nullptr);
 
     // Saves a new application in one transaction, under the location's intake lock: the receipt
-    // must still be unused at the location; the number is the registration number of `entry`
-    // for upgrading and review, otherwise reserved from the type's definition (whose counter
-    // advances for every type, upgrading and review included, when the location has one); a
-    // manual receipt's number must be unused at the location; the duplicate test; then the
+    // must still be unused at the location, and a cashier's receipt (not manual) at every other
+    // location too; the number is the registration number of `entry` for upgrading and review,
+    // otherwise reserved from the type's definition (whose counter advances for every type,
+    // upgrading and review included, when the location has one); a manual receipt's number must be
+    // unused at the location, and any number unused there by an application of another contractor
+    // (the name's contractor at the location, or a new one); the duplicate test; then the
     // contractor id (the id of the name at the location, else the table-wide maximum + 1) and the
     // serial (the contractor's largest at any location + 1), the application row (with the
-    // sub-type chosen) and its status-11 row. On success fills the key and the saved number into `entry`. On
-    // a refusal
-    // (`refusal`) or an error (`error`) nothing is written and `entry` is unchanged.
+    // sub-type chosen) and its status-11 row. On success fills the key and the saved number into
+    // `entry`. On a refusal (`refusal`) or an error (`error`) nothing is written and `entry` is
+    // unchanged.
     bool addApplication(ApplicationReceipt& entry, const QString& userId, const QDate& today,
                         IntakeRefusal* refusal, DbError* error = nullptr);
 
@@ -178,8 +185,13 @@ private:
     bool readBack(ApplicationReceipt& entry, DbError* error);
     bool addUnderLock(ApplicationReceipt& entry, const QString& userId, const QDate& today,
                       IntakeRefusal* refusal, DbError* error);
-    bool insertApplication(ApplicationReceipt& entry, const QString& userId, const QDate& today,
-                           DbError* error);
+    // The contractor id of the location's first application of the name (by key) in `ctrId`, and
+    // in `known` whether there is one. False on an error.
+    bool knownContractor(const QString& name, bool* known, qint64* ctrId, DbError* error);
+    // Inserts the application under the known contractor's next serial, else under a new
+    // contractor id with serial 1.
+    bool insertApplication(ApplicationReceipt& entry, bool known, qint64 knownCtrId, const QString& userId,
+                           const QDate& today, DbError* error);
 
     Connection& m_connection;
     QString m_locCode;

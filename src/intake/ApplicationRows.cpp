@@ -150,8 +150,8 @@ QString ApplicationRows::orphanedRowsSql()
         QStringList parts;
         for (const ApplicationRowTable& t : all())
             parts << QStringLiteral("SELECT 1 FROM app JOIN %1 t ON %2 WHERE NOT EXISTS (SELECT 1 FROM "
-                                    "regProcessing o WHERE %3 AND (o.npCtrId, o.npRegProcId) < "
-                                    "(app.npCtrId, app.npRegProcId))")
+                                    "regProcessing o WHERE %3 AND o.npCtrId = app.npCtrId AND "
+                                    "o.npRegProcId < app.npRegProcId)")
                          .arg(t.table, ties(t, QStringLiteral("app")).join(QStringLiteral(" AND ")),
                               ties(t, QStringLiteral("o")).join(QStringLiteral(" AND ")));
         return QStringLiteral(

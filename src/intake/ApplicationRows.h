@@ -46,9 +46,11 @@ public:
     // A statement that returns a row while any declared table holds a row of the application
     // with the key location, contractor id, serial (bound in that order) that no application
     // received before it shares: a row keyed by fewer columns than the application has (its
-    // reference, its contractor) stays with an earlier application that agrees on those columns,
-    // and is never left to one received after it (which would take it in the application's place).
-    // One query over every table; the values are bound by valuesOf.
+    // reference, its contractor) stays with an earlier application of the same contractor (a
+    // smaller serial: a contractor's serials grow in the order of receipt) that agrees on those
+    // columns, and is never left to one received after it, nor to another contractor's, whatever
+    // its key (either would take it in the application's place). One query over every table; the
+    // values are bound by valuesOf.
     static QString orphanedRowsSql();
     static QVariantList valuesOf(const QString& locCode, qint64 ctrId, qint64 serial);
 };

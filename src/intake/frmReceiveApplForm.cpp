@@ -350,6 +350,13 @@ frmReceiveApplForm::ReceiptCheck frmReceiveApplForm::VerifyCashierReceipt()
             release();
             return ReceiptCheck::Unknown;
         }
+        if (result == AccessControl::ReceiptOfAnotherLocation) {
+            MsgBox(receipttext::kReceiptOfAnotherLocation, vb::Critical, receipttext::kTitle);
+            m_found = false;
+            gobjAccessConnection->CloseConnection();
+            release();
+            return ReceiptCheck::Elsewhere;
+        }
         if (result != AccessControl::ReceiptFound) {
             release();
             ShowDbError(DbError::make(
@@ -366,12 +373,26 @@ frmReceiveApplForm::ReceiptCheck frmReceiveApplForm::VerifyCashierReceipt()
     }
 }
 
+bool frmReceiveApplForm::unusedElsewhere(const QString& receipt)
+{
+    DbError e;
+    const std::optional<QString> elsewhere = m_store.receiptUsedElsewhere(receipt, &e);
+    if (!elsewhere) {
+        ShowDbError(e);
+        return false;
+    }
+    if (elsewhere->isEmpty())
+        return true;
+    MsgBox(receipttext::kReceiptUsedElsewhere, vb::Critical, receipttext::kTitle);
+    return false;
+}
+
 void frmReceiveApplForm::SearchReceipt()
 {
     if (!receiptTyped())
         return;
     const ReceiptCheck check = VerifyCashierReceipt();
-    if (check == ReceiptCheck::Unknown || check == ReceiptCheck::Failed)
+    if (check != ReceiptCheck::Known && check != ReceiptCheck::Manual)
         return;
     const QString receipt = txtRecptno->text().trimmed();
     DbError e;
@@ -382,8 +403,12 @@ void frmReceiveApplForm::SearchReceipt()
         ShowDbError(e);
         return;
     }
-    if (check == ReceiptCheck::Known && !found)
+    if (check == ReceiptCheck::Known && !found) {
+        m_found = false;
+        if (!unusedElsewhere(receipt))
+            return;
         MsgBox(receipttext::kReceiptFound, vb::Information, receipttext::kTitle);
+    }
     if (!found) {
         m_found = false;
         return;
@@ -449,7 +474,7 @@ void frmReceiveApplForm::cmdNew_Click()
     if (!receiptTyped())
         return;
     const ReceiptCheck check = VerifyCashierReceipt();
-    if (check == ReceiptCheck::Unknown || check == ReceiptCheck::Failed)
+    if (check != ReceiptCheck::Known && check != ReceiptCheck::Manual)
         return;
     if (check == ReceiptCheck::Known) {
         DbError e;
@@ -464,6 +489,8 @@ void frmReceiveApplForm::cmdNew_Click()
             offerNextReceipt();
             return;
         }
+        if (!unusedElsewhere(txtRecptno->text()))
+            return;
     }
     m_showing = true;
     clearEntryBoxes();
@@ -685,8 +712,12 @@ bool frmReceiveApplForm::storeReceipt(ApplicationReceipt* stored)
             switch (refusal) {
             case IntakeRefusal::ReceiptUsed:
                 return refuse(receipttext::kReceiptHasData);
+            case IntakeRefusal::ReceiptUsedElsewhere:
+                return refuse(receipttext::kReceiptUsedElsewhere);
             case IntakeRefusal::ReferenceUsed:
                 return refuse(receipttext::kReferenceExists);
+            case IntakeRefusal::ReferenceOfAnotherApplicant:
+                return refuse(receipttext::kReferenceOfAnother);
             case IntakeRefusal::Duplicate:
                 return refuse(receipttext::kDuplicate);
             case IntakeRefusal::NoDefinition:
@@ -708,8 +739,8 @@ bool frmReceiveApplForm::storeReceipt(ApplicationReceipt* stored)
 
 void frmReceiveApplForm::readStoredAgain()
 {
-    const QString receipt = m_bound.receiptNo.trimmed().isEmpty() ? txtRecptno->text().trimmed()
-                                                                   : m_bound.receiptNo.trimmed();
+    const QString receipt =
+        m_bound.receiptNo.trimmed().isEmpty() ? txtRecptno->text().trimmed() : m_bound.receiptNo.trimmed();
     DbError e;
     const std::optional<ApplicationReceipt> found = m_store.findByReceipt(receipt, &e);
     if (e)

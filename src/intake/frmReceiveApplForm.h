@@ -43,6 +43,14 @@ inline const QString kDeleted = QStringLiteral("Record deleted successfuly");
 inline const QString kRelatedRecords = QStringLiteral("Related Records Exists.Cannot Delete");
 inline const QString kNoData = QStringLiteral("No Data found");
 inline const QString kReferenceExists = QStringLiteral("Reference number already exists");
+inline const QString kReferenceOfAnother =
+    QStringLiteral("Reference number already exists for another applicant at this location: the reference "
+                   "number definition of the contractor type must give a new number. Save Failed");
+inline const QString kReceiptOfAnotherLocation =
+    QStringLiteral("This receipt number was not issued for this location: it opens an application only at "
+                   "the location the cashier recorded it for");
+inline const QString kReceiptUsedElsewhere =
+    QStringLiteral("This receipt number has opened an application at another location already");
 inline const QString kEnterAllDatas = QStringLiteral("Enter all datas before saving");
 inline const QString kDuplicate = QStringLiteral("Applicant Details already exist.Save Failed");
 inline const QString kSaved = QStringLiteral("Transaction completed successfuly");
@@ -51,7 +59,8 @@ inline const QString kApplicantListCaption = QStringLiteral("Select the Contract
 } // namespace receipttext
 
 // The receipt of applications: a cashier's receipt is checked through the access-control
-// component (unless it is manual), then an application is found by its receipt at the user's
+// component (unless it is manual): it must be issued for the user's location and have opened no
+// application at another location. Then an application is found by its receipt at the user's
 // location or a new one is entered, given its reference number and saved; a recorded
 // application's name, address, date of submission and remarks are corrected; one without later
 // stages is deleted. The decisions and the SQL are the ReceiptStore's.
@@ -73,10 +82,11 @@ public:
     // How the receipt check of New and the search ended.
     enum class ReceiptCheck
     {
-        Known,   // the cashier knows the receipt
-        Manual,  // a manual receipt: not checked
-        Unknown, // result 3: reported
-        Failed   // any other result or an error of the component: reported
+        Known,     // the cashier knows the receipt, issued for the user's location
+        Manual,    // a manual receipt: not checked
+        Unknown,   // result 3: reported
+        Elsewhere, // issued for another location: reported
+        Failed     // any other result or an error of the component: reported
     };
 
     explicit frmReceiveApplForm(QWidget* parent = nullptr);
@@ -136,6 +146,9 @@ private:
     void setStage(Stage stage);
     // The search button: on in viewing while the receipt box holds a number.
     void enableSearch();
+    // True when the cashier's receipt opened no application at another location; else (or on an
+    // error) says so and returns false.
+    bool unusedElsewhere(const QString& receipt);
     // True when the receipt box holds a number; else says it cannot be empty and focuses the box.
     bool receiptTyped();
     // The receipt box takes the focus with its number selected, so the next number replaces it.

@@ -37,10 +37,11 @@ QString candidates(Stage stage)
     case Stage::SubmittedToBoard:
         return {};
     case Stage::ApprovedNotRegistered:
-        return QStringLiteral(
-            " AND (SELECT m.cpMeetType FROM regMBMeetDtls m WHERE m.nCtrId = p.npCtrId"
-            " AND m.nRegProcID = p.npRegProcId ORDER BY m.dMeetDate, m.npSNo LIMIT 1 OFFSET 1)"
-            " = 'B'");
+        // The application's meetings are those of its own location: a decision row stored at another
+        // location for it (as an earlier version wrote) is no meeting of it.
+        return QStringLiteral(" AND (SELECT m.cpMeetType FROM regMBMeetDtls m WHERE m.cpLocCode = p.cpLocCode"
+                              " AND m.nCtrId = p.npCtrId AND m.nRegProcID = p.npRegProcId"
+                              " ORDER BY m.dMeetDate, m.npSNo LIMIT 1 OFFSET 1) = 'B'");
     }
     return {};
 }

@@ -93,10 +93,13 @@ QList<VEKDatEnv::Command> makeCommands()
             "INNER JOIN regCountryMaster b ON a.nLocId = b.npCountryID"),
         table("regMBMeet"),
         table("regMBMeetDtls"),
-        // Applications not yet approved: nClassApproved IS NULL.
+        // Applications not yet approved (nClassApproved IS NULL) with the decisions on them, of their
+        // own location's meetings.
         text("Command5",
              "SELECT regProcessing.vAppName, regProcessing.nClassApplied, regProcessing.nClassApproved, "
              "regMBMeetDtls.nDecision, regMBMeetDtls.vRemarks FROM regProcessing INNER JOIN regMBMeetDtls ON "
+             "regMBMeetDtls.cpLocCode = regProcessing.cpLocCode AND regMBMeetDtls.nCtrId = "
+             "regProcessing.npCtrId AND regMBMeetDtls.nRegProcID = regProcessing.npRegProcId AND "
              "regProcessing.nClassApplied = regMBMeetDtls.nClassApplied AND regProcessing.nClassApproved IS "
              "NULL "),
         table("regPBDtls"),
@@ -146,7 +149,7 @@ QList<VEKDatEnv::Command> makeCommands()
              "regMBMeet.cpMeetType = regMBMeetDtls.cpMeetType INNER JOIN regProcessing ON "
              "regMBMeet.cpLocCode = "
              "regProcessing.cpLocCode AND regMBMeetDtls.nCtrId = regProcessing.npCtrId AND "
-             "regMBMeetDtls.nClassApplied = "
+             "regMBMeetDtls.nRegProcID = regProcessing.npRegProcId AND regMBMeetDtls.nClassApplied = "
              "regProcessing.nClassApplied",
              true),
         text("sqlCntrctType", "select * from regContrTypes where nMaintypeId=0 order by vTypeDesc"),

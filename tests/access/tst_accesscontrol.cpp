@@ -90,6 +90,7 @@ private slots:
     void moduleRights();
     void passwordsAreNeitherStoredNorLogged();
     void outdatedHashIsRenewedAtSignIn();
+    void receiptCheck_data();
     void receiptCheck();
     void receiptAmountsFollowTheProgramsOneRule_data();
     void receiptAmountsFollowTheProgramsOneRule();
@@ -460,8 +461,37 @@ void TestAccessControl::outdatedHashIsRenewedAtSignIn()
     QVERIFY(verifyPassword(after, QStringLiteral("clerk-password")));
 }
 
+// A receipt the cashier recorded is found for a session of the location it was recorded for (in any
+// letters); for another location's session, or one recorded for no location, the check says so and
+// gives no amount: the receipt opens no application there.
+void TestAccessControl::receiptCheck_data()
+{
+    QTest::addColumn<QString>("sessionAt");
+    QTest::addColumn<QString>("receiptNo");
+    QTest::addColumn<qint32>("result");
+    QTest::addColumn<QVariant>("amount");
+    const auto found = qint32(AccessControl::ReceiptFound);
+    const auto elsewhere = qint32(AccessControl::ReceiptOfAnotherLocation);
+    QTest::newRow("its location: found") << "BR1"
+                                         << " rc-100" << found << QVariant(2500.0);
+    QTest::newRow("its location in other letters: found") << " br1 "
+                                                          << "RC-100" << found << QVariant(2500.0);
+    QTest::newRow("another location: issued elsewhere") << "BR2"
+                                                        << "RC-100" << elsewhere << QVariant();
+    QTest::newRow("a session without a location: issued elsewhere") << ""
+                                                                    << "RC-100" << elsewhere << QVariant();
+    QTest::newRow("recorded for no location: issued elsewhere") << "BR1"
+                                                                << "RC-0" << elsewhere << QVariant();
+    QTest::newRow("not recorded: not found") << "BR1"
+                                             << "RC-101" << qint32(3) << QVariant();
+}
+
 void TestAccessControl::receiptCheck()
 {
+    QFETCH(QString, sessionAt);
+    QFETCH(QString, receiptNo);
+    QFETCH(qint32, result);
+    QFETCH(QVariant, amount);
     UserStore store(cnVEK());
     QVERIFY(store.addLocation(QStringLiteral("BR1"), QStringLiteral("Branch 1"), QStringLiteral("admin")));
     QVERIFY(store.recordReceipt(Receipt{QStringLiteral("RC-100"), QStringLiteral("BR1"), 2500,
@@ -472,16 +502,14 @@ void TestAccessControl::receiptCheck()
         !store.recordReceipt(Receipt{QStringLiteral("rc-100 "), QStringLiteral("BR1"), 1, QDate(), QString()},
                              QStringLiteral("cashier"), &e));
     QCOMPARE(e.kind, DbErrorKind::DuplicateKey);
+    test::sql(QStringLiteral("INSERT INTO acCashierReceipts (vReceiptNo, nAmount) VALUES ('RC-0', 10)"));
 
     SessionRecord session;
+    session.LocationCode = sessionAt;
     qint32 value = 0;
-    QVariant result;
-    QString receipt = QStringLiteral(" rc-100");
-    QCOMPARE(m_control->CheckReceiptNo(session, receipt, value, result), qint32(AccessControl::ReceiptFound));
-    QCOMPARE(result.toDouble(), 2500.0);
-    receipt = QStringLiteral("RC-101");
-    QCOMPARE(m_control->CheckReceiptNo(session, receipt, value, result), qint32(3));
-    QVERIFY(result.isNull());
+    QVariant given = 1.0;
+    QCOMPARE(m_control->CheckReceiptNo(session, receiptNo, value, given), result);
+    QCOMPARE(given, amount);
 }
 
 // The amount typed for a receipt (as the admin tool takes it) -> the amount stored, or refused:

@@ -91,6 +91,17 @@ void addMovement(const QString& loc, const QString& ref)
         {loc, ref, sqlDate(QDate(2024, 3, 1))});
 }
 
+// The cashier's receipts of the office: RC-2 recorded for BR2, those the routes receive at BR1
+// (RC-77 to RC-82, RC-U2, RC-U3) for BR1, and RC-601 for BR1 too, though BR2's application 601 was
+// received on it (as an office kept it before a receipt opened an application only at its location).
+void addCashiersReceipts()
+{
+    sql(QStringLiteral(
+        "INSERT INTO acCashierReceipts (vReceiptNo, cpLocCode, nAmount) SELECT r, 'BR1', 1500 FROM "
+        "unnest(ARRAY['RC-77', 'RC-78', 'RC-79', 'RC-80', 'RC-81', 'RC-82', 'RC-U2', 'RC-U3', 'RC-601']) r "
+        "UNION ALL SELECT 'RC-2', 'BR2', 1500"));
+}
+
 // The office of the routes, at BR1 (the clerk's) and BR2:
 //   BR1  501 R1-A received, evaluated; key staff; a movement
 //        502 R1-B received only
@@ -148,6 +159,7 @@ void addTwoOffices()
         "INSERT INTO regCtrStatuses (cpLocCode, npCtrId, vpRegNoId, npCtrStatusID, dStatus_date, "
         "vDocRefNo, nAmount, VRemarks, vfkUserId) VALUES ('BR1', 503, 'REG-503', 20, '2026-07-01', "
         "'NA', 0, 'reinstated', 'gen')"));
+    addCashiersReceipts();
 }
 
 // What the office holds of the rows a route aims at, in words, one item a line.
@@ -227,6 +239,8 @@ private slots:
     void theSweepsRowElsewhereIsOnlyTheRowTheSweepWrites_data();
     void theSweepsRowElsewhereIsOnlyTheRowTheSweepWrites();
     void aLaterApplicationUnderTheSameNumberIsRemovedAsTheReceiptWindowRemovesIt();
+    void aRemovedApplicationLeavesNoRowToAnotherApplicant_data();
+    void aRemovedApplicationLeavesNoRowToAnotherApplicant();
     void aClerkRenamesAnotherLocationsApplicationAsTheWindowDoes_data();
     void aClerkRenamesAnotherLocationsApplicationAsTheWindowDoes();
     void aBigListIsReadAsBefore();
@@ -622,6 +636,59 @@ void TestLocationRows::aClerkWritesNoRowHisWindowsWouldNot_data()
         << "SELECT COUNT(*) FROM regProcessing WHERE vCtrRefNo = 'REG-601'"
         << "0"
         << "carries the registration number of its applicant";
+    // A known applicant's next application (his smaller contractor id) received on the reference of
+    // an application received before it: the earlier one, removed as received, would leave it its
+    // after-inspection answer, which ties to the reference alone.
+    QTest::newRow("he receives a known applicant on another's reference and removes the other as received")
+        << QStringList{"INSERT INTO regAppChkLstDtlsAfterInsp (cpLocCode, vfkRefNo, nfkCritDtlId, "
+                       "bSubmitted, "
+                       "vfkUserId) VALUES ('BR1', 'R1-B', 801, 1, '%USER%')",
+                       "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+                       "npApplTypeId, nTypeId, vReceiptNo, dAppRecptDate, vfkUserId) VALUES ('BR1', 501, 2, "
+                       "'R1-B', 'Alpha Works', 11, 1, 'RC-80', '2026-12-01', '%USER%')",
+                       "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, "
+                       "npStatusCode, "
+                       "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId) VALUES ('BR1', 501, 11, 2, "
+                       "11, "
+                       "'2026-12-01', 'RC-80', 1500, 'NA', '%USER%')",
+                       "BEGIN",
+                       "DELETE FROM regAppStatuses WHERE cpLocCode = 'BR1' AND npCtrId = 502 AND "
+                       "npStatusCode = 11",
+                       "DELETE FROM regProcessing WHERE cpLocCode = 'BR1' AND npCtrId = 502",
+                       "COMMIT"}
+        << "SELECT COUNT(*) || ' ' || (SELECT COUNT(*) FROM regAppStatuses WHERE npCtrId = 502) || ' ' || "
+           "(SELECT string_agg(npCtrId || '/' || npRegProcId, ',') FROM regProcessing WHERE vCtrRefNo = "
+           "'R1-B') FROM regProcessing WHERE npCtrId = 502"
+        << "1 1 502/1"
+        << "takes no reference of another applicant there: R1-B";
+    // A cashier's receipt opens one application, at the location it was recorded for.
+    QTest::newRow("he receives an application on BR2's receipt")
+        << QStringList{"INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+                       "npApplTypeId, nTypeId, vReceiptNo, dAppRecptDate, vfkUserId) VALUES ('BR1', 603, 1, "
+                       "'R1-E', 'Echo Works', 11, 1, 'RC-2', '2026-12-01', '%USER%')"}
+        << "SELECT COUNT(*) FROM regProcessing WHERE vAppName = 'Echo Works'"
+        << "0"
+        << "The receipt RC-2 was issued for BR2: it opens an application there only, not at BR1";
+    QTest::newRow("he receives an application on a receipt the cashier did not record")
+        << QStringList{"INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+                       "npApplTypeId, nTypeId, vReceiptNo, bManualRecpt, dAppRecptDate, vfkUserId) VALUES "
+                       "('BR1', 603, 1, 'R1-E', 'Echo Works', 11, 1, 'RC-0', 0, '2026-12-01', '%USER%')"}
+        << "SELECT COUNT(*) FROM regProcessing WHERE vAppName = 'Echo Works'"
+        << "0"
+        << "is not one the cashier recorded";
+    QTest::newRow("he receives an application on a receipt that opened one at BR2")
+        << QStringList{"INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+                       "npApplTypeId, nTypeId, vReceiptNo, dAppRecptDate, vfkUserId) VALUES ('BR1', 603, 1, "
+                       "'R1-E', 'Echo Works', 11, 1, 'rc-601', '2026-12-01', '%USER%')"}
+        << "SELECT COUNT(*) FROM regProcessing WHERE vAppName = 'Echo Works'"
+        << "0"
+        << "opened an application at BR2 already";
+    QTest::newRow("he moves his application onto BR2's receipt")
+        << QStringList{"UPDATE regProcessing SET vReceiptNo = 'RC-2', vfkUserId = '%USER%' WHERE npCtrId = "
+                       "502"}
+        << "SELECT vReceiptNo FROM regProcessing WHERE npCtrId = 502"
+        << "RC-502"
+        << "permission denied";
     // Five one-row statements: a new application takes A's contractor id and reference, A goes, and
     // the new one is renamed, taking A's file with it.
     QTest::newRow("he moves A's file under a new application that carries A's contractor id")
@@ -725,6 +792,12 @@ void TestLocationRows::whatTheWindowsWriteIsNotRefused_data()
         << "SELECT string_agg(npStatusCode::text, ',') || ' ' || (SELECT COUNT(*) FROM regFUStaff WHERE "
            "npCtrId = 603) FROM regAppStatuses WHERE npCtrId = 603"
         << "11 1";
+    QTest::newRow("a new applicant on a manual receipt, of any number")
+        << QStringList{"INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+                       "npApplTypeId, nTypeId, vReceiptNo, bManualRecpt, dAppRecptDate, vfkUserId) VALUES "
+                       "('BR1', 603, 1, 'R1-E', 'Echo Works', 11, 1, 'RC-2', 1, '2026-12-01', '%USER%')"}
+        << "SELECT string_agg(npCtrId || '/' || vReceiptNo, ',') FROM regProcessing WHERE vCtrRefNo = 'R1-E'"
+        << "603/RC-2";
     QTest::newRow("the stale sweep's row of BR2's stale application")
         << QStringList{"INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, "
                        "npStatusCode, "
@@ -933,6 +1006,74 @@ void TestLocationRows::aLaterApplicationUnderTheSameNumberIsRemovedAsTheReceiptW
                                    "|| (SELECT COUNT(*) FROM regFUStaff WHERE npCtrId = 503) FROM "
                                    "regProcessing WHERE npCtrId = 503")),
         QStringLiteral("1,2 1"));
+}
+
+// Bravo Works (502/1, R1-B) with an after-inspection answer, which ties to its reference alone, and
+// a third application on R1-B stored before (as the office kept it): Bravo removed by the clerk as
+// the receipt window removes it goes only where the answer stays with an application of Bravo's own
+// contractor received before it (a smaller serial), never with another applicant's, whatever his key.
+void TestLocationRows::aRemovedApplicationLeavesNoRowToAnotherApplicant_data()
+{
+    QTest::addColumn<qint64>("ctr"); // the third application on R1-B
+    QTest::addColumn<qint64>("serial");
+    QTest::addColumn<qint64>("removed"); // Bravo's serial removed
+    QTest::addColumn<bool>("lands");
+    QTest::newRow("Alpha's next application, received after Bravo's under a smaller key: refused")
+        << qint64(501) << qint64(2) << qint64(1) << false;
+    QTest::newRow("a later applicant's application: refused")
+        << qint64(700) << qint64(1) << qint64(1) << false;
+    QTest::newRow("Bravo's next application: Bravo's first is refused")
+        << qint64(502) << qint64(2) << qint64(1) << false;
+    QTest::newRow("Bravo's next application removed: the first keeps the answer")
+        << qint64(502) << qint64(2) << qint64(2) << true;
+}
+
+void TestLocationRows::aRemovedApplicationLeavesNoRowToAnotherApplicant()
+{
+    QFETCH(qint64, ctr);
+    QFETCH(qint64, serial);
+    QFETCH(qint64, removed);
+    QFETCH(bool, lands);
+    sql(QStringLiteral(
+            "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+            "npApplTypeId, nTypeId, vReceiptNo, dAppRecptDate, vfkUserId) VALUES ('BR1', ?, ?, 'R1-B', "
+            "'Third Works', 11, 1, 'RC-T', '2026-12-01', 'gen')"),
+        {ctr, serial});
+    sql(QStringLiteral(
+            "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
+            "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId) VALUES ('BR1', ?, 11, ?, 11, "
+            "'2026-12-01', 'RC-T', 0, 'NA', 'gen')"),
+        {ctr, serial});
+    sql(QStringLiteral(
+        "INSERT INTO regAppChkLstDtlsAfterInsp (cpLocCode, vfkRefNo, nfkCritDtlId, bSubmitted, "
+        "vfkUserId) VALUES ('BR1', 'R1-B', 801, 1, 'gen')"));
+    const QStringList refused = userRoute(
+        m_users.clerk,
+        {"BEGIN",
+         QStringLiteral(
+             "DELETE FROM regAppStatuses WHERE cpLocCode = 'BR1' AND npCtrId = 502 AND npRegProcId = %1 "
+             "AND npStatusCode = 11")
+             .arg(removed),
+         QStringLiteral(
+             "DELETE FROM regProcessing WHERE cpLocCode = 'BR1' AND npCtrId = 502 AND npRegProcId = %1")
+             .arg(removed),
+         "COMMIT"});
+    const QString left = officeState(
+        QStringLiteral(
+            "SELECT COUNT(*) || ' ' || (SELECT COUNT(*) FROM regAppStatuses WHERE npCtrId = 502 AND "
+            "npRegProcId = %1) || ' ' || (SELECT COUNT(*) FROM regAppChkLstDtlsAfterInsp WHERE "
+            "vfkRefNo = 'R1-B') FROM regProcessing WHERE npCtrId = 502 AND npRegProcId = %1")
+            .arg(removed));
+    if (lands) {
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.join(u'\n')));
+        QCOMPARE(left, QStringLiteral("0 0 1"));
+    } else {
+        QVERIFY2(
+            refused.join(u'\n').contains(QLatin1String("keeps rows of its own (after-inspection checklist "
+                                                       "answers)")),
+            qPrintable(refused.join(u'\n')));
+        QCOMPARE(left, QStringLiteral("1 1 1"));
+    }
 }
 
 // Change of Basic Info as a clerk of BR1 on BR2's registered application, each change of the window
@@ -1827,6 +1968,26 @@ void TestLocationRows::noRefusalShownToTheClerkNamesATableOrAColumn_data()
                                 "npStatusCode = 11"}
         << "DELETE FROM regProcessing WHERE cpLocCode = 'BR1' AND npCtrId = 504"
         << "keeps rows of its own";
+    QTest::newRow("a removal, with its received status, that leaves rows of its own")
+        << QStringList{} << QStringList{}
+        << "WITH received AS (DELETE FROM regAppStatuses WHERE npCtrId = 504 AND npStatusCode = 11 RETURNING "
+           "1) "
+           "DELETE FROM regProcessing WHERE npCtrId = 504"
+        << "keeps rows of its own (key staff)";
+    QTest::newRow("a new application on another applicant's reference")
+        << QStringList{} << QStringList{}
+        << "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, npApplTypeId, "
+           "nTypeId, vReceiptNo, dAppRecptDate, vfkUserId) VALUES ('BR1', 501, 2, 'R1-B', 'Alpha Works', 11, "
+           "1, "
+           "'RC-80', '2026-12-01', '%USER%')"
+        << "takes no reference of another applicant there";
+    QTest::newRow("a new application on another location's receipt")
+        << QStringList{} << QStringList{}
+        << "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, npApplTypeId, "
+           "nTypeId, vReceiptNo, dAppRecptDate, vfkUserId) VALUES ('BR1', 603, 1, 'R1-E', 'Echo Works', 11, "
+           "1, "
+           "'RC-2', '2026-12-01', '%USER%')"
+        << "was issued for BR2";
     QTest::newRow("a row for an application not stored")
         << QStringList{} << QStringList{}
         << "INSERT INTO regFUStaff (npSno, cpLocCode, npCtrId, vfkRefNo, nfkApplID, vStaffName, vkfUserId) "

@@ -564,6 +564,23 @@ void TestServerResources::aLockWaitThatRunsOutNamesWhoHoldsTheLock_data()
     QTest::newRow("a row a clerk's open save changed, for another save's lock")
         << "UPDATE regApplTypes SET vApplTypeDesc = vApplTypeDesc WHERE npApplTypeId = 13" << false << "row"
         << dbtext::kLockedRecords << true;
+    QTest::newRow("a row a clerk's open save locked in a savepoint, for another save's lock")
+        << "SAVEPOINT held; SELECT 1 FROM regApplTypes WHERE npApplTypeId = 13 FOR UPDATE" << false << "row"
+        << dbtext::kLockedRecords << true;
+    QTest::newRow("a row a clerk locked in a savepoint he released, for another save's lock")
+        << "SAVEPOINT held; SELECT 1 FROM regApplTypes WHERE npApplTypeId = 13 FOR UPDATE; RELEASE held"
+        << false << "row" << dbtext::kLockedRecords << true;
+    QTest::newRow("a row a clerk changed in a savepoint, for another save's check")
+        << "SAVEPOINT held; UPDATE regApplTypes SET vApplTypeDesc = vApplTypeDesc WHERE npApplTypeId = 13"
+        << false << "check" << dbtext::kLockedRecords << true;
+    QTest::newRow("a row a clerk shared, then locked in a savepoint, for another save's lock")
+        << "SELECT 1 FROM regApplTypes WHERE npApplTypeId = 13 FOR SHARE; SAVEPOINT held; SELECT 1 FROM "
+           "regApplTypes WHERE npApplTypeId = 13 FOR UPDATE"
+        << false << "row" << dbtext::kLockedRecords << true;
+    QTest::newRow("a row locked in a savepoint of an administrator's, who locked another row before")
+        << "SELECT 1 FROM regApplTypes WHERE npApplTypeId = 11 FOR UPDATE; SAVEPOINT held; SELECT 1 FROM "
+           "regApplTypes WHERE npApplTypeId = 13 FOR UPDATE"
+        << true << "row" << dbtext::kLockedRecords << true;
     QTest::newRow("a table an administrator locked whole")
         << "LOCK TABLE regApplTypes IN ACCESS EXCLUSIVE MODE" << true << "SELECT count(*) FROM regApplTypes"
         << dbtext::kLockedAnything << false;
@@ -583,7 +600,8 @@ void TestServerResources::aLockWaitThatRunsOutNamesWhoHoldsTheLock()
     auto holding = test::logInAs(holder.id, holder.password, &e);
     QVERIFY2(holding, qPrintable(e.message()));
     QVERIFY(holding->exec(QStringLiteral("BEGIN")));
-    QVERIFY2(holding->exec(held, {}, &e), qPrintable(e.message()));
+    for (const QString& statement : held.split(QStringLiteral("; ")))
+        QVERIFY2(holding->exec(statement, {}, &e), qPrintable(e.message()));
 
     auto other = programSessionOf(waiter, &e);
     QVERIFY2(other, qPrintable(e.message()));

@@ -3,6 +3,7 @@
 // owner migrates.
 
 #include "ReadmeSetup.h"
+#include "SlowRelay.h"
 #include "TestSupport.h"
 #include "UserSessions.h"
 
@@ -23,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QThread>
+#include <libpq-fe.h>
 
 using namespace vek;
 using namespace vek::access;
@@ -267,6 +269,8 @@ private slots:
     void refusedSignInsLookAlike();
     void signInAsTheUsersOwnRole();
     void adminTool();
+    void aNewPasswordReachesTheServerAsItsUserSendsIt_data();
+    void aNewPasswordReachesTheServerAsItsUserSendsIt();
     void onlyTheOwnerUpgradesAndTheUpgradeGrantsItsTables();
     void aKeyCounterBehindIsToldInWordsUntilTheOwnerUpgrades();
     void usersAlreadyRecordedAreCarriedOver();
@@ -703,10 +707,12 @@ void TestServerRoles::adminTool()
     QVERIFY(!logInAs(clerk2, QStringLiteral("clerk2-password")));
     QVERIFY(logInAs(clerk2, QStringLiteral("renewed-pw")));
 
-    // Receipts: written by an administrator, found by CheckReceiptNo of a signed-in user.
+    // Receipts: written by an administrator for the clerk's location, found by CheckReceiptNo of the
+    // signed-in clerk.
     r = admin(asChief + QStringList{QStringLiteral("add-receipt"), QStringLiteral("RC-9"),
                                     QStringLiteral("--amount"), QStringLiteral("120.50"),
-                                    QStringLiteral("--date"), QStringLiteral("2024-02-29")},
+                                    QStringLiteral("--date"), QStringLiteral("2024-02-29"),
+                                    QStringLiteral("--location"), QStringLiteral("BR1")},
               {chiefPassword});
     QCOMPARE(r.exitCode, 0);
     qint16 status = 0;
@@ -741,9 +747,15 @@ void TestServerRoles::adminTool()
                                     QStringLiteral("--amount"), QStringLiteral("12.34")},
               {chiefPassword});
     QCOMPARE(r.exitCode, 0);
+    // Without --location, at the administrator's own location (HQ1): another location's receipt for
+    // the clerk, which opens nothing at his.
     receipt = QStringLiteral("RC-11");
-    QCOMPARE(m_control->CheckReceiptNo(session, receipt, value, result), qint32(AccessControl::ReceiptFound));
-    QCOMPARE(result.toDouble(), 12.34);
+    QCOMPARE(m_control->CheckReceiptNo(session, receipt, value, result),
+             qint32(AccessControl::ReceiptOfAnotherLocation));
+    QVERIFY(result.isNull());
+    QCOMPARE(test::sql(QStringLiteral("SELECT cpLocCode FROM acCashierReceipts WHERE vReceiptNo = 'RC-11'"))
+                 .toString(),
+             QStringLiteral("HQ1"));
     r = admin(asChief + QStringList{QStringLiteral("add-location"), QStringLiteral("br2"),
                                     QStringLiteral("Renamed")},
               {chiefPassword});
@@ -782,6 +794,70 @@ void TestServerRoles::adminTool()
     QVERIFY2(lines.contains(m_users.chief.id + QStringLiteral("\tHQ1\tactive\tREG")), qPrintable(r.out));
     QVERIFY2(lines.contains(clerk2 + QStringLiteral("\tBR2\tactive\tADMIN,REG")), qPrintable(r.out));
     QVERIFY2(lines.contains(m_users.clerk.id + QStringLiteral("\tBR1\tactive\t")), qPrintable(r.out));
+}
+
+// A clerk's new password, as anyone on the network between him and the server sees it (a relay
+// here): the tool's set-password and psql's \password send a SCRAM verifier made on the sender's
+// machine, never the password; ALTER ROLE typed with the password sends it as typed, and the server
+// takes it (a log kept with log_statement = 'mod' writes it too), held to none of the tool's rules.
+// Each new password signs the clerk in.
+void TestServerRoles::aNewPasswordReachesTheServerAsItsUserSendsIt_data()
+{
+    QTest::addColumn<QString>("way"); // "tool", "verifier" or "typed"
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("onTheWire");
+    QTest::newRow("the administrator's set-password: a verifier") << "tool"
+                                                                  << "Renewed-Pass-41" << false;
+    QTest::newRow("his own \\password: a verifier") << "verifier"
+                                                    << "Renewed-Pass-42" << false;
+    QTest::newRow("his own ALTER ROLE with the password, shorter than the tool allows: as typed")
+        << "typed"
+        << "Rp-43" << true;
+}
+
+void TestServerRoles::aNewPasswordReachesTheServerAsItsUserSendsIt()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, password);
+    QFETCH(bool, onTheWire);
+    test::SlowRelay relay(test::currentDataSource().port);
+    QVERIFY(relay.port() != 0);
+    DataSource relayed = test::userlessDataSource();
+    relayed.host = QStringLiteral("127.0.0.1");
+    relayed.port = relay.port();
+    const QString clerkRole = roles::roleName(m_users.clerk.id);
+    DbError e;
+    if (way == QLatin1String("tool")) {
+        const test::ToolRun r = test::runTool(
+            QStringLiteral("vekreg-admin"),
+            {QStringLiteral("--data-source"), relayed.toString(), QStringLiteral("--password-stdin"),
+             QStringLiteral("--admin"), m_users.chief.id, QStringLiteral("set-password"), m_users.clerk.id},
+            {m_users.chief.password, password});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    } else {
+        relayed.user = clerkRole;
+        Connection clerk(QStringLiteral("relayed_clerk"), relayed);
+        clerk.setPassword(m_users.clerk.password);
+        QVERIFY2(clerk.open(&e), qPrintable(e.message()));
+        QString given = password;
+        if (way == QLatin1String("verifier")) {
+            // What psql's \password sends: the verifier the client library makes of the password.
+            char* verifier = PQencryptPasswordConn(serverSessionOf(clerk), password.toUtf8().constData(),
+                                                   clerkRole.toUtf8().constData(), "scram-sha-256");
+            QVERIFY(verifier);
+            given = QString::fromUtf8(verifier);
+            PQfreemem(verifier);
+        }
+        QVERIFY2(
+            roles::execFormatted(clerk, QStringLiteral("ALTER ROLE %I PASSWORD %L"), {clerkRole, given}, &e),
+            qPrintable(e.message()));
+    }
+    QCOMPARE(QByteArray::fromStdString(relay.sent()).contains(password.toUtf8()), onTheWire);
+    QVERIFY(!logInAs(m_users.clerk.id, m_users.clerk.password));
+    QVERIFY2(logInAs(m_users.clerk.id, password), "the new password does not sign the clerk in");
+    QVERIFY(test::sql(QStringLiteral("SELECT rolpassword FROM pg_authid WHERE rolname = ?"), {clerkRole})
+                .toString()
+                .startsWith(QLatin1String("SCRAM-SHA-256$")));
 }
 
 void TestServerRoles::onlyTheOwnerUpgradesAndTheUpgradeGrantsItsTables()
@@ -1473,8 +1549,8 @@ void TestServerRoles::aFileFollowsItsApplicationWhateverAClerkTries_data()
         << QStringList{"2:SET lock_timeout = 1000",
                        "BEGIN",
                        "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, npApplTypeId, "
-                       "nTypeId, vAppName, vfkUserId) VALUES ('BR1', 906, 1, 'REF-5', 12, 1, 'Sixers', "
-                       "'%CLERK%')",
+                       "nTypeId, vAppName, vReceiptNo, bManualRecpt, vfkUserId) VALUES ('BR1', 906, 1, "
+                       "'REF-5', 12, 1, 'Sixers', 'M-906', 1, '%CLERK%')",
                        "2:" + a.arg("REF-5"),
                        "COMMIT",
                        "2:" + a.arg("REF-5")}
@@ -1523,8 +1599,8 @@ void TestServerRoles::aFileFollowsItsApplicationWhateverAClerkTries_data()
     QTest::newRow("the contractor's review under his registration's reference")
         << false
         << QStringList{"INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, npApplTypeId, "
-                       "nTypeId, vAppName, vfkUserId) VALUES ('BR1', 905, 3, 'REG-5', 15, 1, 'Fivers', "
-                       "'%CLERK%')"}
+                       "nTypeId, vAppName, vReceiptNo, bManualRecpt, vfkUserId) VALUES ('BR1', 905, 3, "
+                       "'REG-5', 15, 1, 'Fivers', 'M-905', 1, '%CLERK%')"}
         << "" << apps + QStringLiteral(",REG-5") << files;
     QTest::newRow("renamed where the session does not see what others filed meanwhile")
         << false << QStringList{"BEGIN ISOLATION LEVEL REPEATABLE READ", a.arg("REF-7"), "COMMIT"}
@@ -3153,15 +3229,17 @@ void TestServerRoles::aClerksStatementIsJudgedWholeAgainstWhatWasStored_data()
                        "p.npRegProcId = v.s WHEN NOT MATCHED THEN INSERT " +
                        columns + " VALUES ('BR1', 906, v.s, 'REF-9', 11, '%USER%')"}
         << oneAtATime << apps << files;
-    // Two applications of one new applicant, as the receipt keys them (contractor 911, serials 1 and 2).
+    // Two applications of one new applicant, as the receipt keys them (contractor 911, serials 1 and 2),
+    // each on a manual receipt of its own.
     const QString named =
         QStringLiteral("INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, "
-                       "npApplTypeId, vAppName, vfkUserId)");
+                       "npApplTypeId, vAppName, vReceiptNo, bManualRecpt, vfkUserId)");
     QTest::newRow("the same, the second added by a function the statement calls")
         << QStringList{"CREATE FUNCTION pg_temp.another() RETURNS integer LANGUAGE sql AS '" + named +
-                           " VALUES (''BR1'', 911, 2, ''REF-9'', 11, ''Niner'', ''%USER%'') RETURNING 1'",
+                           " VALUES (''BR1'', 911, 2, ''REF-9'', 11, ''Niner'', ''M-2'', 1, ''%USER%'') "
+                           "RETURNING 1'",
                        "WITH a AS (" + named +
-                           " VALUES ('BR1', 911, 1, 'REF-9', 11, 'Niner', '%USER%') RETURNING 1) "
+                           " VALUES ('BR1', 911, 1, 'REF-9', 11, 'Niner', 'M-1', 1, '%USER%') RETURNING 1) "
                            "SELECT pg_temp.another() FROM a"}
         << "changes another already" << apps << files;
     QTest::newRow("an application with filed movements removed")
@@ -3185,9 +3263,15 @@ void TestServerRoles::aClerksStatementIsJudgedWholeAgainstWhatWasStored_data()
                        "END "
                        "WHERE npCtrId IN (907, 908)"}
         << oneAtATime << apps << files;
-    QTest::newRow("one of two applications that share a file removed: the file stays with the other")
-        << QStringList{"DELETE FROM regProcessing WHERE npCtrId = 908"} << ""
-        << QString(apps).remove(QStringLiteral("908/1 BR1 REF-S 11,")) << files;
+    QTest::newRow("the later of a contractor's two applications that share a file removed: the file stays "
+                  "with the earlier")
+        << QStringList{"DELETE FROM regProcessing WHERE npCtrId = 905 AND npRegProcId = 2"} << ""
+        << QString(apps).remove(QStringLiteral("905/2 BR1 REG-5 12,")) << files;
+    // Two applicants' applications under one reference (as the receipt gave them before a new
+    // application took no other applicant's reference): the file is neither's to take from the other.
+    QTest::newRow("one of two applicants' applications that share a file removed: refused")
+        << QStringList{"DELETE FROM regProcessing WHERE npCtrId = 908"}
+        << "keeps rows of its own (file movements)" << apps << files;
     QTest::newRow("a rename alone: its file follows")
         << QStringList{"UPDATE regProcessing SET vCtrRefNo = 'REF-7' WHERE npCtrId = 901"} << ""
         << QString(apps).replace(QStringLiteral("901/1 BR1 REF-1"), QStringLiteral("901/1 BR1 REF-7"))

@@ -368,6 +368,7 @@ private slots:
     void aFileFollowsItsApplicationAfterTheUpgrade();
     void theFixedCodesGuardDeletedBeforeTheUpgradeComesBack_data();
     void theFixedCodesGuardDeletedBeforeTheUpgradeComesBack();
+    void decisionRowsOfAnotherLocationsApplicationGoWithTheUpgrade();
 };
 
 void TestSchema::everyTableAndViewHasItsColumns()
@@ -967,6 +968,49 @@ void TestSchema::aFileFollowsItsApplicationAfterTheUpgrade()
         1);
     if (cn.engine() == Engine::PostgreSQL)
         QVERIFY(cn.scalar(QStringLiteral("SELECT to_regclass('vek_reference_renames') IS NULL")).toBool());
+}
+
+// A database of the release before, whose Management and Board Entry wrote a decision row in the
+// clerk's location's meeting for each application it listed, of any location: the upgrade removes
+// the rows of a location that hold no application of their contractor and serial there while one is
+// stored elsewhere, and keeps every other (each location's own decisions, a row of no stored
+// application at all) and the meetings.
+void TestSchema::decisionRowsOfAnotherLocationsApplicationGoWithTheUpgrade()
+{
+    OldDatabase old(397);
+    QVERIFY2(old.error.isEmpty(), qPrintable(old.error));
+    Connection& cn = *old.cn;
+    DbError e;
+    for (const char* application : {"('HQ', 11, 1, 'K-1')", "('HQ', 11, 2, 'K-2')", "('BR2', 12, 1, 'L-1')"})
+        QVERIFY2(
+            cn.exec(QStringLiteral("INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo) "
+                                   "VALUES ") +
+                        QLatin1String(application),
+                    {}, &e),
+            qPrintable(e.message()));
+    QVERIFY2(cn.exec(QStringLiteral("INSERT INTO regMBMeet (cpLocCode, cpMeetType, dMeetDate) VALUES "
+                                    "('HQ', 'B', '2024-01-20'), ('BR2', 'B', '2024-01-20')"),
+                     {}, &e),
+             qPrintable(e.message()));
+    QVERIFY2(
+        cn.exec(QStringLiteral("INSERT INTO regMBMeetDtls (npSNo, cpLocCode, cpMeetType, dMeetDate, nCtrId, "
+                               "nRegProcID, nClassApproved, nDecision) VALUES "
+                               "(1, 'HQ', 'B', '2024-01-20', 11, 1, NULL, 1), "
+                               "(2, 'BR2', 'B', '2024-01-20', 11, 1, NULL, 1), "
+                               "(3, 'br2', 'B', '2024-01-20', 11, 2, NULL, 2), "
+                               "(4, 'BR2', 'B', '2024-01-20', 12, 1, NULL, 1), "
+                               "(5, 'HQ', 'B', '2024-01-20', 12, 1, NULL, 1), "
+                               "(6, 'BR2', 'B', '2024-01-20', 99, 1, NULL, 1)"),
+                {}, &e),
+        qPrintable(e.message()));
+    QVERIFY2(old.all.migrate(cn, &e), qPrintable(e.message()));
+    QSqlQuery q(cn.database());
+    QVERIFY(cn.exec(q, QStringLiteral("SELECT npSNo FROM regMBMeetDtls ORDER BY npSNo")));
+    QStringList kept;
+    while (q.next())
+        kept << q.value(0).toString();
+    QCOMPARE(kept, (QStringList{"1", "4", "6"}));
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM regMBMeet")).toInt(), 2);
 }
 
 void TestSchema::theFixedCodesGuardDeletedBeforeTheUpgradeComesBack_data()

@@ -94,6 +94,19 @@ inline void insertApplication(const QString& loc, qint64 ctrId, qint64 serial, c
          refNo.isEmpty() ? QStringLiteral("OLD/%1/%2").arg(ctrId).arg(serial) : refNo});
 }
 
+// The cashier's receipt `receipt` recorded for the location `loc` (recorded first itself, where it
+// is not), as `vekreg-admin add-receipt` records it; nothing where the receipt is recorded already.
+inline void recordReceipt(const QString& loc, const QString& receipt)
+{
+    if (number(QStringLiteral("SELECT COUNT(*) FROM acLocations WHERE cpLocCode = ?"), {loc}) == 0)
+        sql(QStringLiteral("INSERT INTO acLocations (cpLocCode, vLocName) VALUES (?, ?)"), {loc, loc});
+    if (number(QStringLiteral("SELECT COUNT(*) FROM acCashierReceipts WHERE vReceiptNo = ?"),
+               {receipt.trimmed()}) == 0)
+        sql(QStringLiteral(
+                "INSERT INTO acCashierReceipts (vReceiptNo, cpLocCode, nAmount) VALUES (?, ?, 1500)"),
+            {receipt.trimmed(), loc});
+}
+
 inline void insertStatus(const QString& loc, qint64 ctrId, qint64 serial, int code, const QVariant& docRef)
 {
     sql(QStringLiteral(

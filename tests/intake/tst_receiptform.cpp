@@ -10,13 +10,14 @@
 #include "intake/frmReceiveApplForm.h"
 #include "platform/ui/DataCombo.h"
 #include "shell/MDIVekReg.h"
+#include "shell/Main.h"
 #include "shell/Session.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmLOV.h"
 
+#include "platform/db/ReadCheck.h"
 #include <QCheckBox>
 #include <QComboBox>
-#include "platform/db/ReadCheck.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 
 using namespace vek;
@@ -80,6 +82,17 @@ public:
     }
 };
 
+// The component's own connection, opened on the test's database (the program's configured data
+// source is not the test's); the checks are the component's.
+class TestDatabaseConnection : public AccessConnection
+{
+public:
+    QVariant OpenConnection(const QVariant&, const QVariant& options) override
+    {
+        return AccessConnection::OpenConnection(test::currentDataSource().toString(), options);
+    }
+};
+
 const QString kTitle = receipttext::kTitle;
 
 } // namespace
@@ -107,6 +120,8 @@ private slots:
     void receiptCheck_data();
     void receiptCheck();
     void aReceiptWithAnApplicationIsShownNotAdded();
+    void aReceiptOfAnotherLocationOpensNothingHere_data();
+    void aReceiptOfAnotherLocationOpensNothingHere();
     void enterInTheReceiptNumberSearchesAsTheButtonDoes_data();
     void enterInTheReceiptNumberSearchesAsTheButtonDoes();
     void theStateTable();
@@ -200,6 +215,9 @@ void TestReceiptForm::receiptCheck_data()
     QTest::newRow("3: not found") << qint32(AccessControl::ReceiptNotFound) << false
                                   << "open,set,check R-1,close"
                                   << "64|VEK Registration System|Receipt Number not found" << false;
+    QTest::newRow("4: issued for another location")
+        << qint32(AccessControl::ReceiptOfAnotherLocation) << false << "open,set,check R-1,close"
+        << "16|VEK Registration System|" + receipttext::kReceiptOfAnotherLocation << false;
     QTest::newRow("another result: refused") << qint32(7) << false << "open,set,check R-1"
                                              << "16|PrjVekRegistration|The cashier's records gave no "
                                                 "answer on the receipt (result 7)."
@@ -262,6 +280,62 @@ void TestReceiptForm::aReceiptWithAnApplicationIsShownNotAdded()
     QCOMPARE(w->txtAppName->text(), QStringLiteral("Acme"));
     QCOMPARE(w->lblRefno->text(), QStringLiteral("0001"));
     QVERIFY(w->cmdEdit->isEnabled());
+}
+
+// The receipt check of the access-control component itself, on the cashier's receipts of the
+// office: a receipt opens an application only at the location it was recorded for, and only where
+// no application of another location was opened on it; the search and New say so in words and New
+// starts nothing. A manual receipt is not checked.
+void TestReceiptForm::aReceiptOfAnotherLocationOpensNothingHere_data()
+{
+    QTest::addColumn<QString>("receipt");
+    QTest::addColumn<bool>("manual");
+    QTest::addColumn<QString>("told"); // by the search and by New ("": New starts the entry)
+    QTest::newRow("recorded for this location: received") << "RC-2" << false << "";
+    QTest::newRow("recorded for another location: refused")
+        << "rc-1" << false << receipttext::kReceiptOfAnotherLocation;
+    QTest::newRow("recorded for no location: refused")
+        << "RC-0" << false << receipttext::kReceiptOfAnotherLocation;
+    QTest::newRow("recorded here, and opened an application at another location: refused")
+        << "RC-3" << false << receipttext::kReceiptUsedElsewhere;
+    QTest::newRow("another location's, typed as a manual receipt: not checked") << "RC-1" << true << "";
+    QTest::newRow("not recorded: not found") << "RC-9" << false << receipttext::kReceiptNotFound;
+}
+
+void TestReceiptForm::aReceiptOfAnotherLocationOpensNothingHere()
+{
+    QFETCH(QString, receipt);
+    QFETCH(bool, manual);
+    QFETCH(QString, told);
+    recordReceipt(QStringLiteral("BR1"), QStringLiteral("RC-1"));
+    recordReceipt(gstrLocCode, QStringLiteral("RC-2"));
+    recordReceipt(gstrLocCode, QStringLiteral("RC-3"));
+    sql(QStringLiteral("INSERT INTO acCashierReceipts (vReceiptNo, nAmount) VALUES ('RC-0', 1500)"));
+    insertApplication(QStringLiteral("BR1"), 1, 1, QStringLiteral("Old One"));
+    sql(QStringLiteral("UPDATE regProcessing SET vReceiptNo = 'RC-3', bManualRecpt = 0 WHERE npCtrId = 1"));
+    // The real component, and the session its sign-in fills: the clerk's location.
+    setAccessControlFactory({});
+    setAccessConnectionFactory([] { return std::make_shared<TestDatabaseConnection>(); });
+    const SessionRecord signedIn = gudtSession;
+    gudtSession.LocationCode = gstrLocCode;
+    const auto restore = qScopeGuard([signedIn] {
+        gudtSession = signedIn;
+        setAccessControlFactory([] { return std::make_unique<ScriptedControl>(); });
+        setAccessConnectionFactory([] { return std::make_shared<ScriptedConnection>(); });
+    });
+    frmReceiveApplForm* w = open();
+    w->txtRecptno->setText(receipt);
+    w->chkManRec->setChecked(manual);
+    w->cmdSearch->click();
+    const QStringList searched = told.isEmpty()
+                                     ? (manual ? QStringList() : QStringList{receipttext::kReceiptFound})
+                                     : QStringList{told};
+    QCOMPARE(texts(), searched);
+    m_messages->clear();
+    w->cmdNew->click();
+    QCOMPARE(texts(), told.isEmpty() ? QStringList() : QStringList{told});
+    QCOMPARE(w->stage(), told.isEmpty() ? Stage::AddingBeforeReference : Stage::Viewing);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regProcessing")), 1);
 }
 
 void TestReceiptForm::enterInTheReceiptNumberSearchesAsTheButtonDoes_data()
@@ -507,7 +581,9 @@ void TestReceiptForm::theSubTypeChosenIsStoredAndShownWithItsType()
     QCOMPARE(texts().last(), receipttext::kSaved);
     QCOMPARE(number(QStringLiteral("SELECT nSubTypeId FROM regProcessing WHERE vReceiptNo = 'R-1'")), 121);
 
-    // Another receipt of type Electrical, Lighting; then the window shows Civil, Roads again.
+    // Another receipt of type Electrical, Lighting (a number Civil's counter has not given); then the
+    // window shows Civil, Roads again.
+    sql(QStringLiteral("UPDATE tblControlId SET nLastIncreNo = 100 WHERE npCtrlId = 9"));
     ApplicationReceipt other = entry(QStringLiteral("R-2"), QStringLiteral("Beta"));
     other.typeId = 9;
     other.subTypeId = 92;
@@ -620,7 +696,8 @@ void TestReceiptForm::anEditOverAnotherClerksSaveIsOneBoxOfferingToReadAgain()
     QVERIFY(their);
     their->address = QStringLiteral("CLERK1 ROAD");
     DbError e;
-    QVERIFY2(theirs.updateApplication(*their, QStringLiteral("CLERK1"), QDate(2026, 1, 6), &e), qPrintable(e.text));
+    QVERIFY2(theirs.updateApplication(*their, QStringLiteral("CLERK1"), QDate(2026, 1, 6), &e),
+             qPrintable(e.text));
 
     w->txtAppName->setText(QStringLiteral("Acme Two"));
     m_messages->clear();
@@ -628,7 +705,8 @@ void TestReceiptForm::anEditOverAnotherClerksSaveIsOneBoxOfferingToReadAgain()
     w->cmdSave->click();
     QCOMPARE(m_messages->count(), 1);
     const QString said = m_messages->last().text;
-    QVERIFY2(said.startsWith(QStringLiteral("Another user (CLERK1) saved the application 0001 on ")), qPrintable(said));
+    QVERIFY2(said.startsWith(QStringLiteral("Another user (CLERK1) saved the application 0001 on ")),
+             qPrintable(said));
     QVERIFY2(said.endsWith(QStringLiteral("\n\n") + readchecktext::kReadAgain), qPrintable(said));
     if (readAgain) {
         QCOMPARE(w->stage(), Stage::Viewing);
@@ -642,7 +720,8 @@ void TestReceiptForm::anEditOverAnotherClerksSaveIsOneBoxOfferingToReadAgain()
         QCOMPARE(w->txtAppAddr->toPlainText(), QStringLiteral("1 Main Street"));
     }
     QCOMPARE(sql(QStringLiteral("SELECT vAppName FROM regProcessing")).toString(), QStringLiteral("Acme"));
-    QCOMPARE(sql(QStringLiteral("SELECT vAppAddress FROM regProcessing")).toString(), QStringLiteral("CLERK1 ROAD"));
+    QCOMPARE(sql(QStringLiteral("SELECT vAppAddress FROM regProcessing")).toString(),
+             QStringLiteral("CLERK1 ROAD"));
 }
 
 void TestReceiptForm::blankBoxesAreRefusedTrimmedAndRemarksDefaultToNA()

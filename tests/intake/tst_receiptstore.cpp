@@ -39,9 +39,12 @@ struct Saved
     DbError error;
 };
 
-// Receives `a` at LOC1 through the store on `connection`, stamped with `user`.
+// Receives `a` at LOC1 through the store on `connection`, stamped with `user`. A receipt that is not
+// manual is the cashier's, recorded for LOC1 (by the caller, for another connection).
 Saved add(ApplicationReceipt& a, Connection& connection = cnVEK(), const QString& user = signedInUser())
 {
+    if (&connection == &cnVEK() && !a.manualReceipt.value_or(false))
+        recordReceipt(QStringLiteral("LOC1"), a.receiptNo);
     ReceiptStore store(connection, QStringLiteral("LOC1"));
     Saved s;
     s.ok = store.addApplication(a, user, kToday, &s.refusal, &s.error);
@@ -64,6 +67,10 @@ struct ClerkSave
 QList<ClerkSave> saveAtOnce(const QList<QList<ApplicationReceipt>>& perClerk)
 {
     const DataSource source = test::currentDataSource();
+    for (const QList<ApplicationReceipt>& entries : perClerk)
+        for (const ApplicationReceipt& a : entries)
+            if (!a.manualReceipt.value_or(false))
+                recordReceipt(QStringLiteral("LOC1"), a.receiptNo);
     QMutex mutex;
     QList<ClerkSave> outcomes;
     QList<QThread*> threads;
@@ -126,6 +133,10 @@ private slots:
     void counterStepPerApplicationType_data();
     void counterStepPerApplicationType();
     void aManualReceiptWithAUsedReferenceIsRefused();
+    void aReferenceOfAnotherApplicantIsRefused_data();
+    void aReferenceOfAnotherApplicantIsRefused();
+    void aCashiersReceiptOpensOneApplication_data();
+    void aCashiersReceiptOpensOneApplication();
     void referenceStep_data();
     void referenceStep();
     void aFailingStatusInsertLeavesNoApplicationAndNoCounterStep();
@@ -133,6 +144,8 @@ private slots:
     void aSearchShowsCodesThatAreNoLongerActive();
     void deleteApplication_data();
     void deleteApplication();
+    void aRemovedApplicationLeavesNoRowToAnotherApplicant_data();
+    void aRemovedApplicationLeavesNoRowToAnotherApplicant();
     void everyTableWithAnApplicationKeyIsDeclared();
     void concurrentClerksGetDistinctNumbersAndOneContractorIdPerApplicant();
     void oneEntryPassesTheDuplicateTestOnceAmongConcurrentClerks();
@@ -511,9 +524,9 @@ void TestReceiptStore::aManualReceiptWithAUsedReferenceIsRefused()
     QCOMPARE(counter(5), 0);
     QCOMPARE(manual.ctrId, 0);
 
-    // The same number on a receipt that is not manual is saved; a number used only at another
-    // location does not refuse a manual receipt.
-    ApplicationReceipt checked = entry(QStringLiteral("C-1"), QStringLiteral("Acme"));
+    // The same number on a receipt that is not manual is saved for the applicant who carries it
+    // already; a number used only at another location does not refuse a manual receipt.
+    ApplicationReceipt checked = entry(QStringLiteral("C-1"), QStringLiteral("Old One"));
     s = add(checked);
     QVERIFY2(s.ok, qPrintable(s.error.message()));
     QCOMPARE(checked.refNo, QStringLiteral("0001"));
@@ -672,6 +685,89 @@ void TestReceiptStore::aSearchShowsCodesThatAreNoLongerActive()
     QVERIFY(!e);
 }
 
+// A first registration numbered 0001 by the definition of LOC1 while another application carries
+// that reference: refused where it is another applicant's at the location (what is tied to the
+// reference alone, such as the after-inspection answers, would be read as both applications'),
+// nothing written and the counter as it was; saved where it is the applicant's own earlier
+// application, or another location's.
+void TestReceiptStore::aReferenceOfAnotherApplicantIsRefused_data()
+{
+    QTest::addColumn<QString>("loc");  // of the application that carries 0001
+    QTest::addColumn<QString>("name"); // its applicant's
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("another applicant's at the location: refused") << "LOC1"
+                                                                  << "Old One" << false;
+    QTest::newRow("the applicant's own earlier application: saved") << "LOC1"
+                                                                    << "Acme" << true;
+    QTest::newRow("the applicant's own, his name in other letters: saved") << "LOC1"
+                                                                           << "ACME" << true;
+    QTest::newRow("another applicant's at another location: saved") << "LOC2"
+                                                                    << "Old One" << true;
+}
+
+void TestReceiptStore::aReferenceOfAnotherApplicantIsRefused()
+{
+    QFETCH(QString, loc);
+    QFETCH(QString, name);
+    QFETCH(bool, saved);
+    insertApplication(loc, 1, 1, name.trimmed(), 2, QStringLiteral("0001"));
+    ApplicationReceipt a = entry(QStringLiteral("C-1"), QStringLiteral("Acme"));
+    const Saved s = add(a);
+    QCOMPARE(s.ok, saved);
+    if (saved) {
+        QCOMPARE(a.refNo, QStringLiteral("0001"));
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regProcessing WHERE vCtrRefNo = '0001'")), 2);
+        return;
+    }
+    QCOMPARE(s.refusal, IntakeRefusal::ReferenceOfAnotherApplicant);
+    QCOMPARE(applications(), 1);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses")), 0);
+    QCOMPARE(counter(5), 0);
+    QCOMPARE(a.ctrId, 0);
+}
+
+// A cashier's receipt that opened an application at another location opens none at LOC1; a manual
+// receipt, unchecked, stays as the window takes it: the number is one application's at LOC1 alone.
+void TestReceiptStore::aCashiersReceiptOpensOneApplication_data()
+{
+    QTest::addColumn<QVariant>("elsewhere"); // LOC2's application on the number: manual or not; none
+    QTest::addColumn<bool>("manual");        // the receipt received at LOC1
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("unused: saved") << QVariant() << false << true;
+    QTest::newRow("opened an application at LOC2: refused") << QVariant(false) << false << false;
+    QTest::newRow("a manual receipt of that number at LOC2: saved") << QVariant(true) << false << true;
+    QTest::newRow("a manual receipt of the number LOC2's cashier's receipt opened: saved")
+        << QVariant(false) << true << true;
+}
+
+void TestReceiptStore::aCashiersReceiptOpensOneApplication()
+{
+    QFETCH(QVariant, elsewhere);
+    QFETCH(bool, manual);
+    QFETCH(bool, saved);
+    if (!elsewhere.isNull()) {
+        insertApplication(QStringLiteral("LOC2"), 1, 1, QStringLiteral("Old One"));
+        sql(QStringLiteral(
+                "UPDATE regProcessing SET vReceiptNo = 'rc-7', bManualRecpt = ? WHERE npCtrId = 1"),
+            {elsewhere.toBool() ? 1 : 0});
+    }
+    ReceiptStore store(cnVEK(), QStringLiteral("LOC1"));
+    DbError e;
+    const std::optional<QString> usedAt = store.receiptUsedElsewhere(QStringLiteral(" RC-7 "), &e);
+    QVERIFY2(usedAt, qPrintable(e.message()));
+    QCOMPARE(*usedAt, elsewhere.isNull() || elsewhere.toBool() ? QString() : QStringLiteral("LOC2"));
+    ApplicationReceipt a = entry(QStringLiteral("RC-7"), QStringLiteral("Acme"));
+    a.manualReceipt = manual;
+    const int before = applications();
+    const Saved s = add(a);
+    QCOMPARE(s.ok, saved);
+    QCOMPARE(applications(), before + (saved ? 1 : 0));
+    if (!saved) {
+        QCOMPARE(s.refusal, IntakeRefusal::ReceiptUsedElsewhere);
+        QCOMPARE(counter(5), 0);
+    }
+}
+
 void TestReceiptStore::deleteApplication_data()
 {
     QTest::addColumn<QStringList>("related"); // statements run after the application is saved
@@ -779,6 +875,65 @@ void TestReceiptStore::deleteApplication()
         QCOMPARE(applications(), before);
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses")), statuses);
     }
+}
+
+// Alpha Ltd (1/1, A-1) and Bravo Ltd (2/1, B-1) received at LOC1, Bravo with an after-inspection
+// answer, which ties to its reference alone; a third application, stored before the removal,
+// carries B-1 too. The receipt window removes an application as received only where the answer
+// stays with an application of its own contractor received before it (a smaller serial): it never
+// passes to another applicant, whatever his key, nor to one received after it.
+void TestReceiptStore::aRemovedApplicationLeavesNoRowToAnotherApplicant_data()
+{
+    QTest::addColumn<qint64>("ctr"); // the third application on B-1
+    QTest::addColumn<qint64>("serial");
+    QTest::addColumn<qint64>("removed"); // Bravo's serial removed
+    QTest::addColumn<bool>("lands");
+    QTest::newRow("Alpha's next application, received after Bravo's under a smaller key: refused")
+        << qint64(1) << qint64(2) << qint64(1) << false;
+    QTest::newRow("a later applicant's application: refused") << qint64(3) << qint64(1) << qint64(1) << false;
+    QTest::newRow("Bravo's next application: Bravo's first is refused")
+        << qint64(2) << qint64(2) << qint64(1) << false;
+    QTest::newRow("Bravo's next application removed: the first keeps the answer")
+        << qint64(2) << qint64(2) << qint64(2) << true;
+}
+
+void TestReceiptStore::aRemovedApplicationLeavesNoRowToAnotherApplicant()
+{
+    QFETCH(qint64, ctr);
+    QFETCH(qint64, serial);
+    QFETCH(qint64, removed);
+    QFETCH(bool, lands);
+    insertApplication(QStringLiteral("LOC1"), 1, 1, QStringLiteral("Alpha Ltd"), 2, QStringLiteral("A-1"));
+    insertApplication(QStringLiteral("LOC1"), 2, 1, QStringLiteral("Bravo Ltd"), 2, QStringLiteral("B-1"));
+    insertApplication(QStringLiteral("LOC1"), ctr, serial,
+                      ctr == 1   ? QStringLiteral("Alpha Ltd")
+                      : ctr == 2 ? QStringLiteral("Bravo Ltd")
+                                 : QStringLiteral("Charlie Ltd"),
+                      2, QStringLiteral("B-1"));
+    for (const auto& [c, s] : QList<std::pair<qint64, qint64>>{{1, 1}, {2, 1}, {ctr, serial}})
+        insertStatus(QStringLiteral("LOC1"), c, s, 11, QStringLiteral("OLD-%1-%2").arg(c).arg(s));
+    sql(QStringLiteral("INSERT INTO regAfterInspCritGrpDtl (npCritGrpDtlID, nfkCritGrpID, vCritGrpDtlDesc, "
+                       "cpLocCode) VALUES (9, 34, 'Site photographs', 'LOC1')"));
+    sql(QStringLiteral(
+        "INSERT INTO regAppChkLstDtlsAfterInsp (cpLocCode, vfkRefNo, nfkCritDtlId, bSubmitted) "
+        "VALUES ('LOC1', 'B-1', 9, 1)"));
+    const QString bravo =
+        QStringLiteral("SELECT COUNT(*) FROM regProcessing WHERE npCtrId = 2 AND npRegProcId = ?");
+    ReceiptStore store(cnVEK(), QStringLiteral("LOC1"));
+    DbError e;
+    const bool deleted = store.deleteApplication(2, removed, &e);
+    QVERIFY2(deleted == lands, qPrintable(lands ? e.message()
+                                                : QStringLiteral("removed, and its answer passed "
+                                                                 "to another application")));
+    if (!lands)
+        QCOMPARE(e.kind, DbErrorKind::ForeignKey);
+    QCOMPARE(number(bravo, {removed}), lands ? 0 : 1);
+    QCOMPARE(
+        number(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses WHERE npCtrId = 2 AND npRegProcId = ?"),
+               {removed}),
+        lands ? 0 : 1);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regAppChkLstDtlsAfterInsp WHERE vfkRefNo = 'B-1'")),
+             1);
 }
 
 void TestReceiptStore::everyTableWithAnApplicationKeyIsDeclared()
@@ -896,7 +1051,10 @@ void TestReceiptStore::oneEntryPassesTheDuplicateTestOnceAmongConcurrentClerks()
 
 void TestReceiptStore::aNewApplicantSavedAtOnceUnderSeveralTypesGetsOneContractorId()
 {
-    // Each type numbers from its own counter, so nothing but the intake lock orders these saves.
+    // Each type numbers from its own counter, so nothing but the intake lock orders these saves; the
+    // counters lie apart, so that no applicant takes a number another type gave another applicant.
+    sql(QStringLiteral(
+        "UPDATE tblControlId SET nLastIncreNo = 1000 * (npCtrlId / 4) WHERE cpLocCode = 'LOC1'"));
     constexpr int kClerks = 8;
     constexpr int kRounds = 6;
     const qint64 types[] = {5, 9, 12};

@@ -90,6 +90,8 @@ private slots:
     void eachStageListsItsApplications();
     void noOptionEmptiesTheListAndPrintsNothing();
     void theWaitingListShowsTheMeetingAwaited();
+    void decisionRowsOfAnotherLocationAreNoMeetingOfTheApplication_data();
+    void decisionRowsOfAnotherLocationAreNoMeetingOfTheApplication();
     void aRefusedGenerationKeepsTheEarlierList();
     void applicantStatusPrintsTheLastGeneration();
     void twoConnectionsKeepTheirOwnLists();
@@ -192,6 +194,46 @@ void TestApplQuery::theWaitingListShowsTheMeetingAwaited()
              qPrintable(board));
     QVERIFY2(!board.contains(QStringLiteral("Q/BD2")) && !board.contains(QStringLiteral("Management")),
              qPrintable(board));
+}
+
+// Decision rows stored at LOC2 for applications of LOC1, as an earlier release's Management and
+// Board Entry wrote them in another location's meeting (the decision copied, no class), beside
+// LOC1's own: Board Next Ltd (Q/MB) decided by LOC1's Management on 10 January and its Board on
+// 20 January, One Meeting Ltd (Q/M1) by LOC1's Board alone. No meeting of another location is one
+// of the application's: the stage "waiting for Registration" lists Q/MB and not Q/M1, and its report
+// shows Q/MB's approval once.
+void TestApplQuery::decisionRowsOfAnotherLocationAreNoMeetingOfTheApplication_data()
+{
+    QTest::addColumn<QString>("copies"); // rows of regMBMeetDtls at LOC2: date, body, contractor, decision
+    QTest::newRow("Q/MB's two decisions, on their dates")
+        << "('LOC2', '2024-01-10', 'M', 11, 1, 30, 1), ('LOC2', '2024-01-20', 'B', 11, 1, 31, 1)";
+    QTest::newRow("Q/MB's Management decision, dated between its meetings")
+        << "('LOC2', '2024-01-15', 'M', 11, 1, 30, 1)";
+    QTest::newRow("Q/M1's one Board decision, dated after it") << "('LOC2', '2024-01-25', 'B', 10, 1, 30, 1)";
+}
+
+void TestApplQuery::decisionRowsOfAnotherLocationAreNoMeetingOfTheApplication()
+{
+    QFETCH(QString, copies);
+    QVERIFY(
+        cnVEK().exec(QStringLiteral("INSERT INTO regMBMeetDtls (cpLocCode, dMeetDate, cpMeetType, nCtrId, "
+                                    "nDecision, npSNo, nRegProcID) VALUES ") +
+                     copies));
+    DbError e;
+    QVERIFY2(appquery::RefillAppQueryRep(cnVEK(), Stage::ApprovedNotRegistered, &e), qPrintable(e.message()));
+    QCOMPARE(listed(), (QStringList{"Q/BD2", "Q/MB"}));
+    const QString path = test::reportPdfPath(m_dir.path(), QStringLiteral("waiting-for-registration"));
+    test::Dialogs dialogs;
+    test::saveReportAs(dialogs, path);
+    crptVekReg rpt(cnVEK());
+    QVERIFY2(misreports::runRequest(rpt, appquery::stageRequest(Stage::ApprovedNotRegistered),
+                                    crptVekReg::File, &e),
+             qPrintable(e.message()));
+    const QString text = test::squeezed(test::pdfText(path));
+    QVERIFY2(text.contains(QStringLiteral("Applications waiting for Registration")) &&
+                 text.contains(QStringLiteral("Q/MB")) && !text.contains(QStringLiteral("Q/M1")),
+             qPrintable(text));
+    QVERIFY2(text.count(QStringLiteral("approved")) == 1, qPrintable(text));
 }
 
 void TestApplQuery::aRefusedGenerationKeepsTheEarlierList()

@@ -3,7 +3,8 @@
 // A relay on this machine between the program and the test's PostgreSQL server, for what travels
 // late: while a hold lasts, what the client sends on a link opened before the hold reaches the
 // server only when the hold ends, as a statement still on its way over a busy network; a link
-// opened since (a cancel request, a new session) passes at once.
+// opened since (a cancel request, a new session) passes at once. It keeps every byte the clients
+// sent, as anyone on the network between them would see it.
 
 #include <QtGlobal>
 
@@ -60,6 +61,13 @@ public:
     SlowRelay& operator=(const SlowRelay&) = delete;
 
     quint16 port() const { return m_port; }
+
+    // Every byte the clients have sent so far, the links' in the order received.
+    std::string sent()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_sent;
+    }
 
     // From now on for `ms`, what the links open now send is held, and reaches the server then.
     void hold(int ms)
@@ -125,6 +133,7 @@ private:
             if (got <= 0)
                 return false;
             const Clock::time_point now = Clock::now();
+            m_sent.append(buffer, size_t(got));
             link.toServer.push_back(Chunk{std::max(now, link.heldUntil), std::string(buffer, size_t(got))});
         }
         if (serverEvents & (POLLIN | POLLHUP | POLLERR)) {
@@ -181,6 +190,7 @@ private:
     quint16 m_port = 0;
     std::list<Link> m_links; // in the order accepted: new links come last
     std::mutex m_mutex;
+    std::string m_sent; // what the clients sent
     std::atomic<bool> m_stop = false;
     std::thread m_thread;
 };

@@ -243,24 +243,36 @@ bool identityKeyRefused(const QString& connectionName, const DataSource& source,
     return !e && found && !last.isNull() && key.captured(2).toLongLong() <= last.toLongLong();
 }
 
-// What a wait for a row that ran out (`e`, 55P03, whose context names the row) is told once the
-// server has said who holds the row: its holder is asked on a session of its own, since the
-// waiting statement's transaction takes no more statements; the words stay as they were where
-// the server tells nobody.
+// What a wait for a row that ran out (`e`, 55P03, whose context names the row) on the session of
+// the server's process `waiter` is told once the server has said who holds the row: its holder is
+// asked on a session of its own, since the waiting statement's transaction takes no more
+// statements; the words stay as they were where the server tells nobody.
 void nameRowHolders(const QString& connectionName, const DataSource& source, const QString& password,
-                    DbError& e)
+                    int waiter, DbError& e)
 {
     const QString table = lockedTable(e.databaseText);
     if (table.isEmpty() || isCatalogue(table) || !namedLockHolders(e.databaseText).isEmpty())
         return;
     Connection side(connectionName + QStringLiteral("-lockholders"), source);
     side.setPassword(password);
-    const QStringList holders = rowLockHolders(side, table, lockedTuple(e.databaseText));
+    const QStringList holders = rowLockHolders(side, table, lockedTuple(e.databaseText), waiter);
     if (!holders.isEmpty())
         e.text = lockWaitText(dbtext::kLockedRecords, holders);
 }
 
 } // namespace
+
+pg_conn* serverSessionOf(const Connection& connection)
+{
+    if (connection.engine() != Engine::PostgreSQL || !connection.isOpen())
+        return nullptr;
+    const QVariant handle = connection.database().driver()->handle();
+    // The driver's handle names the client library's type by its typedef or by its struct.
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
 
 void Connection::setSessionLogin(const QString& user, const QString& password)
 {
@@ -490,7 +502,7 @@ DbError Connection::takeError(const QSqlError& sqlError)
         identityKeyRefused(m_name, m_source, m_password, e.databaseText))
         e.kind = DbErrorKind::KeyCounterBehind;
     if (e.number == QLatin1String("55P03") && m_source.engine == Engine::PostgreSQL)
-        nameRowHolders(m_name, m_source, m_password, e);
+        nameRowHolders(m_name, m_source, m_password, PQbackendPID(serverSessionOf(*this)), e);
     if (e.kind == DbErrorKind::LostConnection)
         close();
     return e;

@@ -11,6 +11,8 @@
 #include <map>
 #include <memory>
 
+struct pg_conn;
+
 namespace vek {
 
 namespace dbtext {
@@ -156,5 +158,8 @@ private:
     std::map<QString, std::shared_ptr<QSqlQuery>> m_kept; // by statement text; emptied by close()
     int m_keptOpenCount = 0;                              // the open they were prepared in
 };
+
+// The client library's session behind an open PostgreSQL connection; null otherwise.
+pg_conn* serverSessionOf(const Connection& connection);
 
 } // namespace vek

@@ -60,38 +60,67 @@ QStringList advisoryLockHolders(Connection& cn, qint64 key)
                    {qint64(quint64(key) >> 32), qint64(key & 0xffffffffLL)});
 }
 
-QStringList rowLockHolders(Connection& cn, const QString& table, const QString& tuple)
+QStringList rowLockHolders(Connection& cn, const QString& table, const QString& tuple, int waiter)
 {
     if (!isPlainIdentifier(table) || tuple.isEmpty())
         return {};
-    // The row's xmax is the transaction that locked or changed it. Where several transactions share
-    // a lock of the row, xmax is a multixact, which no transaction's lock matches: nobody is named
-    // rather than a wrong user.
+    // The row's xmax is the transaction that locked or changed it (a savepoint's has an id of its own,
+    // and holds the lock of it while it is open).
     const QString xmax = QStringLiteral("(SELECT x.xmax FROM %1 x WHERE x.ctid = ?::tid)").arg(table);
-    const QStringList holders = usersOf(cn,
-                                        QStringLiteral("SELECT l.pid FROM pg_catalog.pg_locks l WHERE "
-                                                       "l.locktype = 'transactionid' AND l.granted AND "
-                                                       "l.transactionid = %1")
-                                            .arg(xmax),
-                                        {tuple});
+    // The sessions whose transaction `xid` (an expression of one value, bound first) is, while it runs;
+    // `ofTable`: only where it locks or changes rows of the table too.
+    const QString rowsOfTable = QStringLiteral(
+        "EXISTS (SELECT 1 FROM pg_catalog.pg_locks r WHERE r.pid = l.pid AND r.locktype = 'relation' AND "
+        "r.granted AND r.mode IN ('RowShareLock', 'RowExclusiveLock') AND r.relation = "
+        "pg_catalog.to_regclass(pg_catalog.quote_ident(?)))");
+    const auto running = [&](const QString& xid, const QVariantList& values, bool ofTable) {
+        return usersOf(cn,
+                       QStringLiteral("SELECT l.pid FROM pg_catalog.pg_locks l WHERE l.locktype = "
+                                      "'transactionid' AND l.granted AND l.transactionid = %1%2")
+                           .arg(xid, ofTable ? QStringLiteral(" AND ") + rowsOfTable : QString()),
+                       ofTable ? values + QVariantList{table} : values);
+    };
+    // A savepoint's transaction that locked or changed the row and has ended since handed its lock to
+    // its top transaction, and the server does not tell whose it was: its holder is among the open
+    // transactions begun before it (whose own id, the smallest they hold, is at most its id) that lock
+    // or change rows of the table, the waiter's apart; named where they are one user. The server's list
+    // of sessions shows another user's transaction to nobody but its owner: the list of locks is read.
+    const auto begunBefore = [&](const QString& xid, const QVariantList& values) {
+        const QStringList candidates = usersOf(
+            cn,
+            QStringLiteral(
+                "SELECT l.pid FROM pg_catalog.pg_locks l WHERE l.locktype = 'transactionid' AND l.granted "
+                "AND l.mode = 'ExclusiveLock' AND l.pid <> ? AND l.transactionid::text::bigint <= "
+                "%1::text::bigint AND %2")
+                .arg(xid, rowsOfTable),
+            QVariantList{waiter} + values + QVariantList{table});
+        return candidates.size() == 1 ? candidates : QStringList();
+    };
+    QStringList holders = running(xmax, {tuple}, false);
     if (!holders.isEmpty())
         return holders;
-    // A savepoint's transaction (a subtransaction) that locked or changed the row has handed its
-    // lock to its top transaction when it was released, and the server does not tell whose it was:
-    // its holder is among the open transactions begun before it (a smaller id) that lock or change
-    // rows of the table, the one that waited (its transaction now failed) apart; named where they
-    // are one user.
-    const QStringList candidates = usersOf(
-        cn,
-        QStringLiteral("SELECT a.pid FROM pg_catalog.pg_stat_activity a WHERE a.backend_xid IS NOT NULL "
-                       "AND a.state <> 'idle in transaction (aborted)' "
-                       "AND a.backend_xid::text::bigint <= %1::text::bigint AND EXISTS (SELECT 1 FROM "
-                       "pg_catalog.pg_locks l WHERE l.pid = a.pid AND l.locktype = 'relation' AND l.granted "
-                       "AND l.mode IN ('RowShareLock', 'RowExclusiveLock') "
-                       "AND l.relation = pg_catalog.to_regclass(pg_catalog.quote_ident(?)))")
-            .arg(xmax),
-        {tuple, table});
-    return candidates.size() == 1 ? candidates : QStringList();
+    // Several transactions sharing a lock of the row (or a savepoint's lock over its transaction's):
+    // xmax is a multixact, whose members are asked of the server (a number that is none is refused);
+    // those still running that lock rows of the table hold it, else a savepoint's that ended.
+    QSqlQuery q(cn.database());
+    DbError asked;
+    QVariantList members;
+    if (cn.exec(q,
+                QStringLiteral("SELECT m.xid::text FROM pg_catalog.pg_get_multixact_members(%1) m").arg(xmax),
+                {tuple}, &asked))
+        while (q.next())
+            members << q.value(0);
+    q.finish();
+    for (const QVariant& member : std::as_const(members))
+        holders << running(QStringLiteral("?::xid"), {member}, true);
+    if (holders.isEmpty())
+        for (const QVariant& member : std::as_const(members))
+            holders << begunBefore(QStringLiteral("?::xid"), {member});
+    if (members.isEmpty())
+        holders = begunBefore(xmax, {tuple});
+    holders.sort();
+    holders.removeDuplicates();
+    return holders;
 }
 
 } // namespace vek

@@ -21,10 +21,16 @@ QStringList tableLockHolders(Connection& connection, const QString& table);
 QStringList advisoryLockHolders(Connection& connection, qint64 key);
 
 // Those holding the row `tuple` ("(0,1)", as the server's context of a wait names it) of the table
-// `table` of the schema, which the asking user may read: the transaction that locked or changed it
-// (nobody where several share a lock of it); for a row a savepoint of a transaction locked or
-// changed, the one user whose open transactions, begun before that savepoint's, lock or change rows
-// of the table (nobody where they are several).
-QStringList rowLockHolders(Connection& connection, const QString& table, const QString& tuple);
+// `table` of the schema, which the asking user may read, for the session of the server's process
+// `waiter` (0: none known) that waited for it: the transaction that locked or changed it, a
+// savepoint's (a subtransaction's) that is still open included; where several transactions share
+// a lock of it, each of them (a savepoint's locking a row its own transaction locked before makes
+// two); for a row a savepoint locked or changed that has ended since (released: its lock passed to
+// its transaction), the one user whose open transactions, begun before that savepoint's, lock or
+// change rows of the table, the waiter's apart (nobody where they are several). Only the server's
+// lists of locks and of multiple lockers are read, which tell every user what the list of sessions
+// tells only of his own.
+QStringList rowLockHolders(Connection& connection, const QString& table, const QString& tuple,
+                           int waiter = 0);
 
 } // namespace vek

@@ -70,6 +70,8 @@ const QList<FunctionEntry>& functionEntries()
         {"vek_changed_as_its_application", Runner::Owner,
          "the triggers of regProcessing, regContractors and regfUDtls: another location's application, "
          "register entry and firm profile change only as the application's rename changes them"},
+        {"vek_receipt_opens_one_application", Runner::Owner,
+         "the trigger of regProcessing: a cashier's receipt opens one application, at its location"},
 
         // The owner's own.
         {"vek_named_lock", Runner::Owner,

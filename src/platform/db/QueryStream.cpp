@@ -44,14 +44,7 @@ void forgetRunningStream(QueryStream* stream)
 // The client library's session behind an open PostgreSQL connection; null otherwise.
 PGconn* streamSessionOf(const Connection& connection)
 {
-    if (connection.engine() != Engine::PostgreSQL || !connection.isOpen())
-        return nullptr;
-    const QVariant handle = connection.database().driver()->handle();
-    // The driver's handle names the client library's type by its typedef or by its struct.
-    if (!handle.isValid() ||
-        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn* const*>(handle.constData());
+    return serverSessionOf(connection);
 }
 
 // `sql` with its "?" placeholders numbered as the server takes them ($1, $2...); a "?" inside
