@@ -37,7 +37,7 @@ namespace {
 struct PgResetPlan
 {
     // One row: the state of the session and of the schema, the number of other sessions, the
-    // sequences and the session's work tables that differ from the template's (comma-separated), and
+    // sequences that differ from the template's (comma-separated), and
     // the server's counts of rows written into each table of the schema.
     QString check;
     // The tables of the schema, each compared by its rows when its count of rows written moved.
@@ -48,12 +48,11 @@ struct PgResetPlan
     bool countsKept = false;
     // One row: the statement that drops the relations a test made in the schema, or null.
     QString extras;
-    // Each table's, sequence's ("seq:" name) and work table's part of the check.
+    // Each table's and sequence's ("seq:" name) part of the check.
     QHash<QString, QString> itemChecks;
     QHash<QString, QString> seedRows;         // table -> statement that writes its template rows
     QHash<QString, QStringList> referencedBy; // table -> every table whose key refers to it, at any depth
     QHash<QString, QString> sequenceValues;   // sequence -> setval() arguments of the template
-    QSet<QString> workTables;                 // the session's temporary work tables
 };
 
 // The rows a set-up wrote into a test database over the template's (when it held the template's
@@ -513,17 +512,6 @@ PgResetPlan buildPgResetPlan(Connection& cn)
             QStringLiteral("CASE WHEN (SELECT last_value || ',' || is_called FROM %1) <> %2 THEN %3 END")
                 .arg(sequence, sqlText(value), sqlText(QStringLiteral("seq:") + sequence)));
     }
-    // The session's work tables start empty.
-    const auto work =
-        allRows(cn, QStringLiteral("SELECT 'pg_temp.' || quote_ident(relname) FROM pg_class WHERE "
-                                   "relnamespace = pg_my_temp_schema() AND relkind = 'r' ORDER BY 1"));
-    for (const QVariantList& w : work) {
-        const QString table = w.value(0).toString();
-        plan.workTables.insert(table);
-        plan.itemChecks.insert(
-            table,
-            QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM %1) THEN %2 END").arg(table, sqlText(table)));
-    }
     // Relations a test makes get object ids above every one of the template's: they are dropped
     // before the schema is compared, views before tables before sequences.
     const QString maxOid =
@@ -601,11 +589,11 @@ std::optional<PgItems> differingItems(Connection& cn, const QStringList& items)
     return PgItems{splitList(q.value(0).toString()), readWriteCounts(q.value(1).toString())};
 }
 
-// Checks the current test database: the session's and the schema's state, the sequences and work
-// tables, and with `tables` the rows of the tables that may differ from the template's: every table
-// while the database is not known to hold the template's rows, otherwise those whose write count
-// moved since they were last found so. The check of the state is prepared once per session: planning
-// it reads the catalog entries of every sequence, which costs more than running it.
+// Checks the current test database: the session's and the schema's state, the sequences, and with `tables`
+// the rows of the tables that may differ from the template's: every table while the database is not known to
+// hold the template's rows, otherwise those whose write count moved since they were last found so. The check
+// of the state is prepared once per session: planning it reads the catalog entries of every sequence, which
+// costs more than running it.
 PgCheck checkPgDatabase(Connection& cn, bool tables)
 {
     State& s = state();
@@ -653,12 +641,11 @@ bool othersHaveLeft(Connection& cn)
     return false;
 }
 
-// Empties the tables and gives them the template's rows again, empties the work tables and sets the
-// sequences back, in one transaction with the tables' triggers and key checks off. The tables in
-// `deleted` lose their rows by DELETE, those in `truncated` by TRUNCATE (which must name every table
-// whose key refers to one of them).
+// Empties the tables and gives them the template's rows again and sets the sequences back, in one transaction
+// with the tables' triggers and key checks off. The tables in `deleted` lose their rows by DELETE, those in
+// `truncated` by TRUNCATE (which must name every table whose key refers to one of them).
 bool emptyAndSeed(Connection& cn, const QStringList& deleted, const QStringList& truncated,
-                  const QStringList& work, const QStringList& sequenceStatements)
+                  const QStringList& sequenceStatements)
 {
     QStringList script{QStringLiteral("BEGIN"),
                        QStringLiteral("SET LOCAL session_replication_role = replica")};
@@ -670,8 +657,6 @@ bool emptyAndSeed(Connection& cn, const QStringList& deleted, const QStringList&
         for (const QString& table : *tables)
             if (const QString seed = seedRowsOf(table); !seed.isEmpty())
                 script << seed;
-    if (!work.isEmpty())
-        script << QStringLiteral("TRUNCATE %1 RESTART IDENTITY").arg(work.join(QStringLiteral(", ")));
     script << sequenceStatements << QStringLiteral("COMMIT");
     QSqlQuery q(cn.database());
     if (q.exec(script.join(QStringLiteral(";\n"))))
@@ -696,7 +681,7 @@ QStringList withReferringTables(const QStringList& tables)
 // user with no transaction, no other session, and the schema and session state unchanged. Only
 // the tables whose rows differ get the template's rows again (a small one emptied by DELETE, a
 // large one by TRUNCATE with the tables that refer to it), the sequences that moved are set back
-// and the work tables emptied; what was reset is then checked again, rows in their physical order
+// and the session's work tables dropped; what was reset is then checked again, rows in their physical order
 // included. False when the database cannot be reused; the caller then makes a new one. The server
 // users' database is reset only for the next test that asks for it (`serverUsers`), never as a
 // fresh database.
@@ -719,6 +704,13 @@ bool resetPgDatabase(Connection& cn, bool serverUsers = false)
         if (!q.value(0).isNull() && !QSqlQuery(cn.database()).exec(q.value(0).toString()))
             return false;
     }
+    // The work tables the test's reports made: a fresh database's session has none until it needs
+    // them.
+    if (cn.hasWorkTables()) {
+        if (!QSqlQuery(cn.database()).exec(QStringLiteral("DISCARD TEMP")))
+            return false;
+        cn.forgetWorkTables();
+    }
     // A list's own session is another session of the database.
     closeListSession(cn);
     if (!othersHaveLeft(cn))
@@ -732,7 +724,7 @@ bool resetPgDatabase(Connection& cn, bool serverUsers = false)
     }
 
     const PgResetPlan& plan = *s.pgPlan;
-    QStringList deleted, large, work, statements;
+    QStringList deleted, large, statements;
     for (QString item : check.differing) {
         const bool isLarge = item.endsWith(QLatin1Char('*'));
         if (isLarge)
@@ -741,8 +733,6 @@ bool resetPgDatabase(Connection& cn, bool serverUsers = false)
             const QString sequence = item.mid(4);
             statements << QStringLiteral("SELECT setval(%1, %2)")
                               .arg(sqlText(sequence), plan.sequenceValues.value(sequence));
-        } else if (plan.workTables.contains(item)) {
-            work << item;
         } else {
             (isLarge ? large : deleted) << item;
         }
@@ -750,12 +740,12 @@ bool resetPgDatabase(Connection& cn, bool serverUsers = false)
     QStringList truncated = large.isEmpty() ? QStringList() : withReferringTables(large);
     for (const QString& table : std::as_const(truncated))
         deleted.removeAll(table);
-    if (!emptyAndSeed(cn, deleted, truncated, work, statements))
+    if (!emptyAndSeed(cn, deleted, truncated, statements))
         return false;
 
     // What was reset is now as the template left it, rows in their physical order included: rows
     // written again after DELETE fill the table's free space first, in the order of its slots.
-    QStringList resetItems = deleted + truncated + work;
+    QStringList resetItems = deleted + truncated;
     for (const QString& item : check.differing)
         if (item.startsWith(QLatin1String("seq:")))
             resetItems << item;
@@ -1035,7 +1025,8 @@ DataSource currentDataSource()
 std::unique_ptr<Connection> extraConnection(const QString& name)
 {
     auto c = std::make_unique<Connection>(name, state().current);
-    // Another user's program prepares its connection as this one's does (work tables included).
+    // Another user's program prepares its connection as this one's does (its work tables made when
+    // first needed).
     c->setOpenHook(&VEKDatEnv::prepareConnection);
     DbError e;
     if (!c->open(&e))
