@@ -107,6 +107,10 @@ struct State
     std::unique_ptr<Connection> clerkOwner;
     // The rows of the clerk's database that its users' set-up wrote, which its reset keeps.
     KeptRows clerkRows;
+    // The catalog state (kPgCatalogSql) last read of a test database, and the catalogs' write counts
+    // (kPgCatalogWritesSql, which name the database) when it was read.
+    QString catalogWrites;
+    QString catalogState;
 };
 
 State& state()
@@ -336,16 +340,30 @@ QList<QVariantList> allRows(Connection& cn, const QString& sql)
     return rows;
 }
 
-// The state of the session and of the database's schema that a reused database must share with
-// the template: the user and the settings of the session, no transaction left open (the statement
-// is the first of its transaction), no other session, no advisory lock, the
-// session's own temporary tables, and every catalog row of the schema (tables, columns, keys,
-// triggers, functions, rights, settings of the database) by count and by the newest transaction
-// that wrote one; a table made, a trigger added or a right granted changes it.
-const QString kPgStateSql = QStringLiteral(R"(concat_ws('/', current_user, now() = statement_timestamp(),
+// The state of the session and of the database that a reused database must share with the
+// template: the user and the settings of the session, no transaction left open (the statement is
+// the first of its transaction), no advisory lock, the session's own temporary tables, the
+// database's row and its settings.
+const QString kPgSessionStateSql =
+    QStringLiteral(R"(concat_ws('/', current_user, now() = statement_timestamp(),
  (SELECT string_agg(name || '=' || setting, ',' ORDER BY name) FROM pg_settings WHERE source = 'session'),
  (SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND pid = pg_backend_pid()),
  (SELECT count(*) FROM pg_class WHERE relnamespace = pg_my_temp_schema()),
+ (SELECT count(*) || ':' || max(xmin::text::bigint) FROM pg_db_role_setting
+   WHERE setdatabase = (SELECT oid FROM pg_database WHERE datname = current_database())),
+ (SELECT xmin::text FROM pg_database WHERE datname = current_database()))
+)");
+
+// The catalogs of the database's schema that kPgCatalogSql reads.
+const QString kPgSchemaCatalogs = QStringLiteral(
+    "pg_class, pg_attribute, pg_type, pg_constraint, pg_trigger, pg_index, pg_attrdef, pg_rewrite, "
+    "pg_sequence, "
+    "pg_proc, pg_namespace, pg_policy, pg_description, pg_extension, pg_event_trigger, pg_default_acl");
+
+// Every catalog row of the schema (tables, columns, keys, triggers, functions, rights) by count and
+// by the newest transaction that wrote one; a table made, a trigger added or a right granted
+// changes it. Reading it scans every catalog.
+const QString kPgCatalogSql = QStringLiteral(R"(
  (WITH tmp AS (SELECT oid FROM pg_namespace WHERE nspname LIKE 'pg\_temp\_%' OR nspname LIKE 'pg\_toast\_temp\_%'),
        rels AS (SELECT oid, xmin FROM pg_class WHERE relnamespace NOT IN (SELECT oid FROM tmp))
   SELECT concat_ws(',',
@@ -364,11 +382,19 @@ const QString kPgStateSql = QStringLiteral(R"(concat_ws('/', current_user, now()
    (SELECT count(*) || ':' || max(xmin::text::bigint) FROM pg_description),
    (SELECT count(*) || ':' || max(xmin::text::bigint) FROM pg_extension),
    (SELECT count(*) || ':' || max(xmin::text::bigint) FROM pg_event_trigger),
-   (SELECT count(*) || ':' || max(xmin::text::bigint) FROM pg_default_acl),
-   (SELECT count(*) || ':' || max(xmin::text::bigint) FROM pg_db_role_setting
-     WHERE setdatabase = (SELECT oid FROM pg_database WHERE datname = current_database())),
-   (SELECT xmin::text FROM pg_database WHERE datname = current_database()))))
+   (SELECT count(*) || ':' || max(xmin::text::bigint) FROM pg_default_acl)))
 )");
+
+// The server's counts of rows inserted, updated and deleted in each catalog kPgCatalogSql reads,
+// since the database was made (with its object id): every row written into them counts, a
+// rolled-back one too, and so does a row of a session's temporary tables. While they stay the
+// same, no catalog row was written and kPgCatalogSql reads what it read before.
+const QString kPgCatalogWritesSql =
+    QStringLiteral(
+        "(SELECT (SELECT oid FROM pg_database WHERE datname = current_database()) || ':' || "
+        "string_agg(pg_stat_get_tuples_inserted(c) || '/' || pg_stat_get_tuples_updated(c) || '/' || "
+        "pg_stat_get_tuples_deleted(c), ',' ORDER BY c) FROM unnest('{%1}'::regclass[]) c)")
+        .arg(kPgSchemaCatalogs);
 
 // Sessions of other connections to the current database.
 const QString kPgOtherSessionsSql = QStringLiteral(
@@ -388,11 +414,13 @@ const QString kPgWriteCountsSql = QStringLiteral(
     "(SELECT string_agg(quote_ident(relname) || '=' || (n_tup_ins + n_tup_upd + n_tup_del), ',' ORDER BY "
     "relname) FROM pg_stat_user_tables WHERE schemaname = current_schema())");
 
-// The check of the state, of the given items and of the write counts.
+// The check of the session's state, of the given items, of the write counts and of the catalogs'
+// write counts.
 QString pgCheckSql(const QStringList& itemChecks)
 {
-    return QStringLiteral("SELECT %1, %2, array_to_string(ARRAY[%3]::text[], ','), %4")
-        .arg(kPgStateSql, kPgOtherSessionsSql, itemChecks.join(QStringLiteral(",\n")), kPgWriteCountsSql);
+    return QStringLiteral("SELECT %1, %2, array_to_string(ARRAY[%3]::text[], ','), %4, %5")
+        .arg(kPgSessionStateSql, kPgOtherSessionsSql, itemChecks.join(QStringLiteral(",\n")),
+             kPgWriteCountsSql, kPgCatalogWritesSql);
 }
 
 // The check of the given items alone (the differing ones, comma-separated) and of the write counts.
@@ -589,27 +617,60 @@ std::optional<PgItems> differingItems(Connection& cn, const QStringList& items)
     return PgItems{splitList(q.value(0).toString()), readWriteCounts(q.value(1).toString())};
 }
 
+// Runs the statement prepared on the session under `name`, preparing it from `sql` first on a new
+// session; its first row, or nullopt when it cannot run.
+std::optional<QVariantList> executePrepared(Connection& cn, const QString& name, const QString& sql)
+{
+    const QString execute = QStringLiteral("EXECUTE ") + name;
+    QSqlQuery q(cn.database());
+    if (!q.exec(execute) &&
+        (!QSqlQuery(cn.database()).exec(QStringLiteral("PREPARE %1 AS %2").arg(name, sql)) ||
+         !q.exec(execute)))
+        return std::nullopt;
+    if (!q.next())
+        return std::nullopt;
+    QVariantList row;
+    for (int i = 0; i < q.record().count(); ++i)
+        row << q.value(i);
+    return row;
+}
+
+// The catalog state of the current test database (kPgCatalogSql), read again only when a catalog row
+// was written since it was last read: when `writes` (kPgCatalogWritesSql's count now) differs from
+// the count when it was, or the server keeps no counts.
+std::optional<QString> catalogState(Connection& cn, const QString& writes)
+{
+    State& s = state();
+    if (s.pgPlan->countsKept && !writes.isEmpty() && writes == s.catalogWrites)
+        return s.catalogState;
+    const std::optional<QVariantList> row =
+        executePrepared(cn, QStringLiteral("vek_test_catalog"), QStringLiteral("SELECT ") + kPgCatalogSql);
+    if (!row)
+        return std::nullopt;
+    s.catalogWrites = writes;
+    s.catalogState = row->value(0).toString();
+    return s.catalogState;
+}
+
 // Checks the current test database: the session's and the schema's state, the sequences, and with `tables`
 // the rows of the tables that may differ from the template's: every table while the database is not known to
 // hold the template's rows, otherwise those whose write count moved since they were last found so. The check
 // of the state is prepared once per session: planning it reads the catalog entries of every sequence, which
-// costs more than running it.
+// costs more than running it. The schema's catalogs are read only when a row of them was written since
+// they were last read (catalogState).
 PgCheck checkPgDatabase(Connection& cn, bool tables)
 {
     State& s = state();
     const PgResetPlan& plan = *s.pgPlan;
     flushWriteCounts(cn);
-    const QString execute = QStringLiteral("EXECUTE vek_test_check");
-    QSqlQuery q(cn.database());
-    // A new session: the statement is prepared on it first.
-    if (!q.exec(execute) &&
-        (!QSqlQuery(cn.database()).exec(QStringLiteral("PREPARE vek_test_check AS ") + plan.check) ||
-         !q.exec(execute)))
+    const std::optional<QVariantList> row = executePrepared(cn, QStringLiteral("vek_test_check"), plan.check);
+    if (!row)
         return {};
-    if (!q.next())
+    const std::optional<QString> catalog = catalogState(cn, row->value(4).toString());
+    if (!catalog)
         return {};
-    PgCheck check{true, q.value(0).toString(), q.value(1).toInt(), splitList(q.value(2).toString()),
-                  readWriteCounts(q.value(3).toString())};
+    PgCheck check{true, row->value(0).toString() + QLatin1Char('/') + *catalog, row->value(1).toInt(),
+                  splitList(row->value(2).toString()), readWriteCounts(row->value(3).toString())};
     if (!tables)
         return check;
     QStringList compared;
