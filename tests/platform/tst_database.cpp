@@ -71,6 +71,7 @@ private slots:
     void errorsAreClassified();
     void aKeyCounterBehindTheStoredKeysIsNoDuplicate_data();
     void aKeyCounterBehindTheStoredKeysIsNoDuplicate();
+    void theCountersOfTheNamedTablesAloneAreMovedPastTheirKeys();
     void lostConnectionIsReportedOnceThenReconnects();
     void nextKeyRetriesOnlyOnKeyClash();
     void scopedKeyRetriesOnlyOnAClashWithinItsScope();
@@ -1071,6 +1072,31 @@ void TestDatabase::aKeyCounterBehindTheStoredKeysIsNoDuplicate()
     QVERIFY(cn.exec(QStringLiteral("INSERT INTO tCounter (vName) VALUES ('e')")));
     QCOMPARE(cn.scalar(QStringLiteral("SELECT npId FROM tCounter WHERE vName = 'e'")).toLongLong(),
              given + 1);
+}
+
+// A fixture's keys moved past in the tables it names, and in them alone; a name that is no plain
+// identifier moves nothing.
+void TestDatabase::theCountersOfTheNamedTablesAloneAreMovedPastTheirKeys()
+{
+    if (test::currentEngine() != Engine::PostgreSQL)
+        QSKIP("SQLite's keys follow the stored maximum by themselves.");
+    test::createTable(QStringLiteral("CREATE TABLE tMoved (npId {{IDENTITY}}, vName {{CITEXT}});"
+                                     "CREATE TABLE tKept (npId {{IDENTITY}}, vName {{CITEXT}})"));
+    Connection& cn = cnVEK();
+    QVERIFY(cn.exec(QStringLiteral("INSERT INTO tMoved (npId, vName) VALUES (1, 'a'), (2, 'b')")));
+    QVERIFY(cn.exec(QStringLiteral("INSERT INTO tKept (npId, vName) VALUES (1, 'a'), (2, 'b')")));
+    DbError e;
+    QVERIFY(!Migrator::syncIdentities(cn, {QStringLiteral("tMoved"), QStringLiteral("tKept') OR ('1")}, &e));
+    QCOMPARE(e.kind, DbErrorKind::Invalid);
+    QVERIFY(!cn.exec(QStringLiteral("INSERT INTO tMoved (vName) VALUES ('c')"), {}, &e));
+    QCOMPARE(e.kind, DbErrorKind::KeyCounterBehind);
+
+    QVERIFY2(Migrator::syncIdentities(cn, {QStringLiteral("TMOVED")}, &e), qPrintable(e.message()));
+    QVERIFY2(cn.exec(QStringLiteral("INSERT INTO tMoved (vName) VALUES ('c')"), {}, &e),
+             qPrintable(e.message()));
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT npId FROM tMoved WHERE vName = 'c'")).toInt(), 3);
+    QVERIFY(!cn.exec(QStringLiteral("INSERT INTO tKept (vName) VALUES ('c')"), {}, &e));
+    QCOMPARE(e.kind, DbErrorKind::KeyCounterBehind);
 }
 
 void TestDatabase::lostConnectionIsReportedOnceThenReconnects()

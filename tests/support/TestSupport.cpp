@@ -21,6 +21,7 @@
 #include <QMutex>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -1673,9 +1674,17 @@ Connection& testStatementsConnection()
 
 void createTable(const QString& sql)
 {
+    // The generators of the tables the script adds rows to are moved past the keys it wrote: those
+    // of the other tables have not moved.
+    static const QRegularExpression insert(QStringLiteral("\\bINSERT\\s+INTO\\s+([A-Za-z_][A-Za-z0-9_]*)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QStringList tables;
+    for (auto it = insert.globalMatch(sql); it.hasNext();)
+        tables << it.next().captured(1).toLower();
+    tables.removeDuplicates();
     DbError e;
     if (!Migrator::runScript(testStatementsConnection(), sql, &e) ||
-        !Migrator::syncIdentities(testStatementsConnection(), &e))
+        !Migrator::syncIdentities(testStatementsConnection(), tables, &e))
         fatal(QStringLiteral("Cannot create a test table"), e);
 }
 
