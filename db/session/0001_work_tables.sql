@@ -1,2 +1,3 @@
 -- Report work tables are temporary tables of each connection, so two users printing at once
--- never see each other's rows. They are created here, on every connection, as the reports need them.
+-- never see each other's rows. They are made here when a session first needs them (the first
+-- report or fill of a work table), not at every open.

@@ -608,6 +608,8 @@ bool DecisionStore::prepareLetter(const QDate& date, int* letters, QStringList* 
     const QString priced = QStringLiteral("%1 = 1 AND %2 = 1")
                                .arg(fee(1, QStringLiteral("COUNT(*)")), fee(2, QStringLiteral("COUNT(*)")));
 
+    if (!m_cn.useWorkTables(error))
+        return false;
     Transaction tx(m_cn);
     if (!tx)
         return setError(error, tx.error());

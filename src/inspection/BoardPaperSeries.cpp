@@ -148,6 +148,9 @@ bool BoardPaper::run(const BoardPaperKey& key, int destination, BoardPaperOutcom
     // The previews open once every report has run and the writes are committed: a series that
     // fails part way shows none of its reports.
     HeldPreviews previews;
+    // The session's work tables, made before the transaction so that a failed run keeps them.
+    if (!m_cn.useWorkTables(&outcome->error))
+        return false;
     Transaction tx(m_cn);
     if (!tx) {
         outcome->error = tx.error();

@@ -77,7 +77,8 @@ QList<StaffDetail> BuildStaffDetailText(const QList<StaffDetailRow>& rows)
 
 bool writeStaffDetails(Connection& connection, qint64 ctrId, const QString& refNo, DbError* error)
 {
-    if (!connection.exec(QStringLiteral("DELETE FROM tmpStaffDetPRN"), {}, error))
+    if (!connection.useWorkTables(error) ||
+        !connection.exec(QStringLiteral("DELETE FROM tmpStaffDetPRN"), {}, error))
         return false;
     QSqlQuery q(connection.database());
     q.setForwardOnly(true);

@@ -50,7 +50,8 @@ QString candidates(Stage stage)
 
 bool ClearAppQueryRep(Connection& connection, DbError* error)
 {
-    return connection.exec(QStringLiteral("DELETE FROM tmpAppQueryRep"), {}, error);
+    return connection.useWorkTables(error) &&
+           connection.exec(QStringLiteral("DELETE FROM tmpAppQueryRep"), {}, error);
 }
 
 QList<Statement> refillStatements(Stage stage)
@@ -69,7 +70,7 @@ QList<Statement> refillStatements(Stage stage)
 
 bool RefillAppQueryRep(Connection& connection, Stage stage, DbError* error)
 {
-    return runInOneTransaction(connection, refillStatements(stage), error);
+    return connection.useWorkTables(error) && runInOneTransaction(connection, refillStatements(stage), error);
 }
 
 misreports::Request stageRequest(Stage stage)

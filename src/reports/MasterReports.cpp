@@ -82,6 +82,8 @@ QString selectionDate(const QDate& date)
 bool RefillContrTypesRep(DbError* error)
 {
     Connection& cn = cnVEK();
+    if (!cn.useWorkTables(error))
+        return false;
     Transaction tx(cn);
     if (!tx)
         return setError(error, tx.error());

@@ -417,6 +417,8 @@ bool multipleRegistrationIds(Connection& connection, QList<qint64>* ids, DbError
 bool RefillBrdSubDet(Connection& connection, const QString& refNo, DbError* error)
 {
     const QString ref = refNo.trimmed();
+    if (!connection.useWorkTables(error))
+        return false;
     Transaction tx(connection);
     if (!tx)
         return setError(error, tx.error());

@@ -68,7 +68,8 @@ QList<Statement> regSampStatements(Grouping grouping)
 
 bool RefillRegSamp(Connection& connection, Grouping grouping, DbError* error)
 {
-    return runInOneTransaction(connection, regSampStatements(grouping), error);
+    return connection.useWorkTables(error) &&
+           runInOneTransaction(connection, regSampStatements(grouping), error);
 }
 
 misreports::Request groupedRequest(Grouping grouping, int year, const QDateTime& serverTime)
@@ -137,7 +138,8 @@ QList<Statement> workOpportunityStatements(const WorkOpportunity& a)
 
 bool RefillWorkOpportunityTables(Connection& connection, const WorkOpportunity& answers, DbError* error)
 {
-    return runInOneTransaction(connection, workOpportunityStatements(answers), error);
+    return connection.useWorkTables(error) &&
+           runInOneTransaction(connection, workOpportunityStatements(answers), error);
 }
 
 misreports::Request workOpportunityRequest(const WorkOpportunity& a, const QDateTime& serverTime)

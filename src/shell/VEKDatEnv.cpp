@@ -265,13 +265,14 @@ std::unique_ptr<Recordset> VEKDatEnv::open(const QString& commandName, DbError* 
 bool VEKDatEnv::prepareConnection(Connection& connection, DbError* error)
 {
     static const Migrator migrator(schema::migrationFolders());
-    if (!migrator.migrate(connection, error))
-        return false;
+    connection.setWorkTablesMaker(&VEKDatEnv::makeWorkTables);
+    return migrator.migrate(connection, error);
+}
+
+bool VEKDatEnv::makeWorkTables(Connection& connection, DbError* error)
+{
     if (connection.engine() == Engine::PostgreSQL)
-        return connection.exec(
-            QStringLiteral("SELECT vek_session_work_tables() WHERE pg_catalog.has_function_privilege("
-                           "'vek_session_work_tables()', 'EXECUTE')"),
-            {}, error);
+        return connection.exec(QStringLiteral("SELECT vek_session_work_tables()"), {}, error);
     static const QStringList sessionScripts = schema::sessionScripts();
     return Migrator::runBatch(connection, sessionScripts, error);
 }

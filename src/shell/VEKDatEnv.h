@@ -32,7 +32,7 @@ public:
     static VEKDatEnv& instance();
 
     // The connection, opened on first use (open-if-closed) on the data source resolved at
-    // start-up. Opening applies the schema migrations and creates the connection's work tables.
+    // start-up. Opening applies the schema migrations; the work tables come when first used.
     Connection& cnVEK() { return m_cnVEK; }
     void setDataSource(const DataSource& source);
 
@@ -44,11 +44,14 @@ public:
     std::unique_ptr<Recordset> open(const QString& commandName, DbError* error = nullptr,
                                     QObject* parent = nullptr);
 
-    // The open hook of a connection to the registration database: migrations, then the
-    // per-connection work tables: the session scripts on an embedded database; on a server, where
-    // users may make no table, the owner's vek_session_work_tables makes them for a user who may run
-    // it (one without the program's right gets none).
+    // The open hook of a connection to the registration database: the migrations; the session's
+    // work tables are left to makeWorkTables, which the connection runs when the session first
+    // needs them (Connection::useWorkTables), so that a sign-in does not make them.
     static bool prepareConnection(Connection& connection, DbError* error);
+    // Makes the session's work tables: the session scripts on an embedded database; on a server,
+    // where users may make no table, the owner's vek_session_work_tables makes them in the
+    // session's temporary schema (a user without the program's right is refused).
+    static bool makeWorkTables(Connection& connection, DbError* error);
 
 private:
     VEKDatEnv();

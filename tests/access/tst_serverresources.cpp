@@ -37,8 +37,8 @@ using namespace vek::access;
 
 namespace {
 
-// A session of the program signed in as the user: the schema checked and the session's work
-// tables made, as the program's own connection does.
+// A session of the program signed in as the user: the schema checked, as the program's own
+// connection does; its work tables are made by its first use of them.
 std::unique_ptr<Connection> programSessionOf(const test::ServerUser& user, DbError* error)
 {
     static int counter = 0;
@@ -449,10 +449,10 @@ void TestServerResources::noUserHoldsTheRightToMakeARelation()
             .toBool());
 }
 
-// A clerk's program session on the server has the program's work tables, as an embedded database
-// makes them from the session scripts (the same tables, columns and types), and no others; the
-// clerk reads, adds, changes and removes their rows, and has their figures refreshed, but for no
-// table outside the set.
+// A clerk's program session on the server has no work table when it opens (his sign-in makes none);
+// its first use makes the program's work tables, as an embedded database makes them from the
+// session scripts (the same tables, columns and types), and no others; the clerk reads, adds,
+// changes and removes their rows, and has their figures refreshed, but for no table outside the set.
 void TestServerResources::aClerksSessionHasTheProgramsWorkTablesAndNoOthers()
 {
     // The set as the session scripts make it, run in a session of the superuser's.
@@ -465,6 +465,8 @@ void TestServerResources::aClerksSessionHasTheProgramsWorkTablesAndNoOthers()
 
     auto clerk = programSessionOf(m_users.clerk, &e);
     QVERIFY2(clerk, qPrintable(e.message()));
+    QCOMPARE(workTablesOf(*clerk), QStringList());
+    QVERIFY2(clerk->useWorkTables(&e), qPrintable(e.message()));
     QCOMPARE(workTablesOf(*clerk), expected);
     QStringList faults;
     for (const QString& line : expected) {
@@ -847,6 +849,9 @@ void TestServerResources::theSessionsAClerkMayOpenReadEveryRelationAndNobodyIsRe
         DbError e;
         auto session = programSessionOf(m_users.clerk, &e);
         QVERIFY2(session, qPrintable(QStringLiteral("session %1: %2").arg(i + 1).arg(e.message())));
+        // A session that has run a report reads its work tables too.
+        QVERIFY2(session->useWorkTables(&e),
+                 qPrintable(QStringLiteral("session %1: %2").arg(i + 1).arg(e.message())));
         QVERIFY(session->exec(QStringLiteral("BEGIN")));
         QVERIFY2(session->exec(readEverything, {}, &e),
                  qPrintable(QStringLiteral("session %1: %2").arg(i + 1).arg(e.message())));

@@ -373,6 +373,9 @@ private slots:
 
 void TestSchema::everyTableAndViewHasItsColumns()
 {
+    // The session's work tables as its first report makes them.
+    DbError made;
+    QVERIFY2(cnVEK().useWorkTables(&made), qPrintable(made.message()));
     QStringList missing;
     for (const Expected& e : kExpected) {
         DbError error;
@@ -806,11 +809,13 @@ void TestSchema::textComparesWithoutCase()
 void TestSchema::workTablesBelongToTheirConnection()
 {
     DbError e;
+    QVERIFY2(cnVEK().useWorkTables(&e), qPrintable(e.message()));
     QVERIFY2(cnVEK().exec(QStringLiteral("INSERT INTO tmpInspPts DEFAULT VALUES"), {}, &e),
              qPrintable(e.message()));
     QCOMPARE(one(QStringLiteral("SELECT COUNT(*) FROM tmpInspPts")).toInt(), 1);
     auto other = test::extraConnection(QStringLiteral("second-user"));
     QVERIFY(other->open(&e));
+    QVERIFY2(other->useWorkTables(&e), qPrintable(e.message()));
     QCOMPARE(other->scalar(QStringLiteral("SELECT COUNT(*) FROM tmpInspPts"), {}, &e).toInt(), 0);
     QCOMPARE(e.kind, DbErrorKind::None);
 }

@@ -1003,6 +1003,9 @@ private slots:
     {
         QFETCH(QString, refused);
         const EvaluationInput app = applicationOfClassThree();
+        // A work table is refused on the session that has it, as after an earlier run.
+        if (refused.startsWith(QLatin1String("tmp")))
+            QVERIFY(cnVEK().useWorkTables());
         refuseInserts(refused);
         Series s;
         QVERIFY(!s.run(app));

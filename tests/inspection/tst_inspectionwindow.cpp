@@ -868,6 +868,9 @@ void TestInspectionWindow::aFailedBoardPaperSaysSoAndWritesNothing()
     w.enterNew();
     w.click("cmdSave");
     QCOMPARE(boxes.last().text, t::kSaved);
+    // A work table is refused on the session that has it, as after an earlier run.
+    if (refused.startsWith(QLatin1String("tmp")))
+        QVERIFY(cnVEK().useWorkTables());
     test::refuseInserts(refused);
     boxes.clear();
     w.click("cmdGenerate");

@@ -62,7 +62,10 @@ private slots:
     void anUpToDateDatabaseIsCheckedInAFewStatements();
     void aPendingMigrationIsAppliedOnceByProgramsStartingAtOnce();
     void aMissingVersionFunctionIsMadeAgain();
-    void connectionWorkTablesAreMadeInOneStatement();
+    void connectionWorkTablesAreMadeAtTheirFirstUseInOneStatement();
+    void workTablesMadeInATransactionGoWithItsRollback_data();
+    void workTablesMadeInATransactionGoWithItsRollback();
+    void aSessionOpenedAgainMakesItsWorkTablesAgain();
     void newEmbeddedDatabaseIsPrivate();
     void datesRoundTrip();
     void transactionCommitsOrRollsBackWhole();
@@ -70,6 +73,7 @@ private slots:
     void errorsAreClassified();
     void aKeyCounterBehindTheStoredKeysIsNoDuplicate_data();
     void aKeyCounterBehindTheStoredKeysIsNoDuplicate();
+    void theCountersOfTheNamedTablesAloneAreMovedPastTheirKeys();
     void lostConnectionIsReportedOnceThenReconnects();
     void nextKeyRetriesOnlyOnKeyClash();
     void scopedKeyRetriesOnlyOnAClashWithinItsScope();
@@ -729,34 +733,160 @@ void TestDatabase::aMissingVersionFunctionIsMadeAgain()
              cn.scalar(QStringLiteral("SELECT COUNT(*) FROM vek_schema_version")).toInt());
 }
 
-void TestDatabase::connectionWorkTablesAreMadeInOneStatement()
+namespace {
+
+// The number of temporary tables the connection's session has.
+int temporaryTablesOf(Connection& cn)
 {
-    // Opening a connection to an up-to-date database: the migration check and the work tables.
+    return cn
+        .scalar(cn.engine() == Engine::PostgreSQL
+                    ? QStringLiteral("SELECT count(*) FROM pg_class WHERE relnamespace = pg_my_temp_schema()")
+                    : QStringLiteral("SELECT count(*) FROM sqlite_temp_master WHERE type = 'table'"))
+        .toInt();
+}
+
+// Whether a statement makes work tables: the owner's function on a server, CREATE TEMP TABLE on an
+// embedded database.
+bool makesWorkTables(const QString& sql)
+{
+    return sql.contains(QLatin1String("CREATE TEMP TABLE"), Qt::CaseInsensitive) ||
+           sql.contains(QLatin1String("vek_session_work_tables()"));
+}
+
+} // namespace
+
+void TestDatabase::connectionWorkTablesAreMadeAtTheirFirstUseInOneStatement()
+{
+    // Opening a connection to an up-to-date database: the migration check alone, no work table.
     Connection cn(QStringLiteral("work_tables"), test::currentDataSource());
     cn.setOpenHook(&VEKDatEnv::prepareConnection);
     int createStatements = 0, statements = 0;
     cn.setStatementHook([&](const QString& sql) {
         ++statements;
-        if (sql.contains(QLatin1String("CREATE TEMP TABLE"), Qt::CaseInsensitive) ||
-            sql.contains(QLatin1String("vek_session_work_tables()")))
+        if (makesWorkTables(sql))
             ++createStatements;
     });
     DbError e;
     QVERIFY2(cn.open(&e), qPrintable(e.message()));
+    QCOMPARE(createStatements, 0);
+    if (test::currentEngine() == Engine::PostgreSQL)
+        QVERIFY2(statements <= 4, qPrintable(QString::number(statements)));
     cn.setStatementHook({});
-    // On a server each statement is a round trip: the migration check and one call of the owner's
-    // function that makes every work table. (SQLite has no round trips; it runs the tables one by
-    // one.)
-    if (test::currentEngine() == Engine::PostgreSQL) {
-        QCOMPARE(createStatements, 1);
-        QVERIFY2(statements <= 5, qPrintable(QString::number(statements)));
-    }
+    QCOMPARE(temporaryTablesOf(cn), 0);
+    QVERIFY(!cn.hasWorkTables());
+
+    // The first use makes them: on a server one call of the owner's function that makes every work
+    // table, one round trip (SQLite has no round trips; it runs the tables one by one). A second use
+    // on the same session makes nothing.
+    cn.setStatementHook([&](const QString& sql) {
+        ++statements;
+        if (makesWorkTables(sql))
+            ++createStatements;
+    });
+    statements = 0;
+    QVERIFY2(cn.useWorkTables(&e), qPrintable(e.message()));
+    if (test::currentEngine() == Engine::PostgreSQL)
+        QCOMPARE(statements, 1);
+    QVERIFY(createStatements >= 1);
+    statements = 0;
+    QVERIFY2(cn.useWorkTables(&e), qPrintable(e.message()));
+    QCOMPARE(statements, 0);
+    cn.setStatementHook({});
+    QVERIFY(cn.hasWorkTables());
+    QCOMPARE(temporaryTablesOf(cn), 13);
+
     // The work tables are there and private to the connection.
     QVERIFY(cn.exec(QStringLiteral("INSERT INTO tmpRepPageNum (vKey, PageNum) VALUES ('a', 1)")));
     QVERIFY(cn.exec(QStringLiteral("INSERT INTO tmpWkOppQRSe (ClassId, TypeDesc) VALUES (1, 'b')")));
     QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tmpRepPageNum")).toInt(), 1);
+    QVERIFY2(cnVEK().useWorkTables(&e), qPrintable(e.message()));
     QCOMPARE(cnVEK().scalar(QStringLiteral("SELECT COUNT(*) FROM tmpRepPageNum")).toInt(), 0);
     cn.close();
+}
+
+// Work tables made inside a transaction are made in it: they go when it (or the savepoint that made
+// them) is rolled back, and the session's next use makes them again; a commit keeps them.
+void TestDatabase::workTablesMadeInATransactionGoWithItsRollback_data()
+{
+    QTest::addColumn<int>("madeAt");         // 0: before any transaction, 1: in it, 2: in a savepoint of it
+    QTest::addColumn<bool>("savepointKept"); // the savepoint released, else rolled back
+    QTest::addColumn<bool>("committed");     // the transaction committed, else rolled back
+    QTest::addColumn<bool>("madeAgain");     // the next use makes them again
+    QTest::newRow("made before a transaction that is rolled back") << 0 << true << false << false;
+    QTest::newRow("made in a transaction that is committed") << 1 << true << true << false;
+    QTest::newRow("made in a transaction that is rolled back") << 1 << true << false << true;
+    QTest::newRow("made in a savepoint released, its transaction committed") << 2 << true << true << false;
+    QTest::newRow("made in a savepoint released, its transaction rolled back") << 2 << true << false << true;
+    QTest::newRow("made in a savepoint rolled back, its transaction committed") << 2 << false << true << true;
+}
+
+void TestDatabase::workTablesMadeInATransactionGoWithItsRollback()
+{
+    QFETCH(int, madeAt);
+    QFETCH(bool, savepointKept);
+    QFETCH(bool, committed);
+    QFETCH(bool, madeAgain);
+    Connection& cn = cnVEK();
+    DbError e;
+    if (madeAt == 0)
+        QVERIFY2(cn.useWorkTables(&e), qPrintable(e.message()));
+    {
+        Transaction tx(cn);
+        QVERIFY2(tx, qPrintable(tx.error().message()));
+        if (madeAt == 1)
+            QVERIFY2(cn.useWorkTables(&e), qPrintable(e.message()));
+        {
+            Transaction savepoint(cn);
+            QVERIFY2(savepoint, qPrintable(savepoint.error().message()));
+            if (madeAt == 2)
+                QVERIFY2(cn.useWorkTables(&e), qPrintable(e.message()));
+            QVERIFY(cn.exec(QStringLiteral("INSERT INTO tmpRepPageNum (vKey, PageNum) VALUES ('a', 1)")));
+            if (savepointKept)
+                QVERIFY2(savepoint.commit(&e), qPrintable(e.message()));
+            else
+                savepoint.rollback();
+        }
+        if (committed)
+            QVERIFY2(tx.commit(&e), qPrintable(e.message()));
+        else
+            tx.rollback();
+    }
+    int made = 0;
+    cn.setStatementHook([&](const QString& sql) { made += makesWorkTables(sql) ? 1 : 0; });
+    const bool used = cn.useWorkTables(&e);
+    cn.setStatementHook({});
+    QVERIFY2(used, qPrintable(e.message()));
+    QCOMPARE(made > 0, madeAgain);
+    // What the next report writes finds its table.
+    QVERIFY2(cn.exec(QStringLiteral("INSERT INTO tmpRepPageNum (vKey, PageNum) VALUES ('b', 2)"), {}, &e),
+             qPrintable(e.message()));
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tmpRepPageNum WHERE vKey = 'a'")).toInt(),
+             savepointKept && committed ? 1 : 0);
+}
+
+// A session opened again (after the last was lost on a server, or closed) has no work tables: the
+// next use makes them on it.
+void TestDatabase::aSessionOpenedAgainMakesItsWorkTablesAgain()
+{
+    Connection& cn = cnVEK();
+    DbError e;
+    QVERIFY2(cn.useWorkTables(&e), qPrintable(e.message()));
+    QVERIFY(cn.exec(QStringLiteral("INSERT INTO tmpRepPageNum (vKey, PageNum) VALUES ('a', 1)")));
+    const int opens = cn.openCount();
+    if (test::currentEngine() == Engine::PostgreSQL) {
+        const int pid = cn.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        QVERIFY(test::postgresAdmin()->exec(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid}));
+        QVERIFY(!cn.exec(QStringLiteral("SELECT 1"), {}, &e));
+        QCOMPARE(e.kind, DbErrorKind::LostConnection);
+    } else {
+        cn.close();
+    }
+    QVERIFY(!cn.hasWorkTables());
+    QVERIFY2(cn.useWorkTables(&e), qPrintable(e.message()));
+    QCOMPARE(cn.openCount(), opens + 1);
+    QVERIFY2(cn.exec(QStringLiteral("INSERT INTO tmpRepPageNum (vKey, PageNum) VALUES ('b', 2)"), {}, &e),
+             qPrintable(e.message()));
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tmpRepPageNum")).toInt(), 1);
 }
 
 void TestDatabase::newEmbeddedDatabaseIsPrivate()
@@ -944,6 +1074,31 @@ void TestDatabase::aKeyCounterBehindTheStoredKeysIsNoDuplicate()
     QVERIFY(cn.exec(QStringLiteral("INSERT INTO tCounter (vName) VALUES ('e')")));
     QCOMPARE(cn.scalar(QStringLiteral("SELECT npId FROM tCounter WHERE vName = 'e'")).toLongLong(),
              given + 1);
+}
+
+// A fixture's keys moved past in the tables it names, and in them alone; a name that is no plain
+// identifier moves nothing.
+void TestDatabase::theCountersOfTheNamedTablesAloneAreMovedPastTheirKeys()
+{
+    if (test::currentEngine() != Engine::PostgreSQL)
+        QSKIP("SQLite's keys follow the stored maximum by themselves.");
+    test::createTable(QStringLiteral("CREATE TABLE tMoved (npId {{IDENTITY}}, vName {{CITEXT}});"
+                                     "CREATE TABLE tKept (npId {{IDENTITY}}, vName {{CITEXT}})"));
+    Connection& cn = cnVEK();
+    QVERIFY(cn.exec(QStringLiteral("INSERT INTO tMoved (npId, vName) VALUES (1, 'a'), (2, 'b')")));
+    QVERIFY(cn.exec(QStringLiteral("INSERT INTO tKept (npId, vName) VALUES (1, 'a'), (2, 'b')")));
+    DbError e;
+    QVERIFY(!Migrator::syncIdentities(cn, {QStringLiteral("tMoved"), QStringLiteral("tKept') OR ('1")}, &e));
+    QCOMPARE(e.kind, DbErrorKind::Invalid);
+    QVERIFY(!cn.exec(QStringLiteral("INSERT INTO tMoved (vName) VALUES ('c')"), {}, &e));
+    QCOMPARE(e.kind, DbErrorKind::KeyCounterBehind);
+
+    QVERIFY2(Migrator::syncIdentities(cn, {QStringLiteral("TMOVED")}, &e), qPrintable(e.message()));
+    QVERIFY2(cn.exec(QStringLiteral("INSERT INTO tMoved (vName) VALUES ('c')"), {}, &e),
+             qPrintable(e.message()));
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT npId FROM tMoved WHERE vName = 'c'")).toInt(), 3);
+    QVERIFY(!cn.exec(QStringLiteral("INSERT INTO tKept (vName) VALUES ('c')"), {}, &e));
+    QCOMPARE(e.kind, DbErrorKind::KeyCounterBehind);
 }
 
 void TestDatabase::lostConnectionIsReportedOnceThenReconnects()

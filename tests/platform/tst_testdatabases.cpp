@@ -14,8 +14,8 @@ using namespace vek::test;
 namespace {
 
 // What a test may change in its database and what every later test must not see of it: the rows
-// of a code table that the migrations fill and of tables that refer to it, and a table, a view
-// and a column of the test's own.
+// of a code table that the migrations fill and of tables that refer to it, and a table, a view,
+// a column and an index of the test's own.
 struct DatabaseImage
 {
     QString types;
@@ -23,6 +23,7 @@ struct DatabaseImage
     QString fixedCodes;
     bool scratchExists = false;
     bool noteColumnExists = false;
+    bool scratchIndexExists = false;
 
     bool operator==(const DatabaseImage&) const = default;
 };
@@ -82,7 +83,9 @@ DatabaseImage image()
         answers(postgres ? QStringLiteral("SELECT 1 FROM information_schema.columns WHERE table_name = "
                                           "'regappltypes' AND column_name = 'scratch_note'")
                          : QStringLiteral("SELECT 1 FROM pragma_table_info('regApplTypes') WHERE name = "
-                                          "'scratch_note'"))};
+                                          "'scratch_note'")),
+        answers(postgres ? QStringLiteral("SELECT 1 FROM pg_class WHERE relname = 'scratch_index'")
+                         : QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'scratch_index'"))};
 }
 
 } // namespace
@@ -128,6 +131,13 @@ private slots:
         QTest::newRow("a column added to a table of the schema")
             << QStringLiteral("ALTER TABLE regApplTypes ADD COLUMN scratch_note {{CITEXT}}") << false
             << false;
+        QTest::newRow("a column added to a table of the schema by another session")
+            << QStringLiteral("ALTER TABLE regApplTypes ADD COLUMN scratch_note {{CITEXT}}") << false << true;
+        // Nothing but the catalog tells of an index.
+        QTest::newRow("an index made on a table of the schema")
+            << QStringLiteral("CREATE INDEX scratch_index ON regApplTypes (cActive)") << false << false;
+        QTest::newRow("an index made on a table of the schema by another session")
+            << QStringLiteral("CREATE INDEX scratch_index ON regApplTypes (cActive)") << false << true;
         QTest::newRow("a change of the schema and of rows")
             << QStringLiteral("ALTER TABLE regApplTypes ADD COLUMN scratch_note {{CITEXT}};"
                               "INSERT INTO regAppStatuses (nfkApplId, vRemarks) VALUES (11, 'new')")
@@ -147,6 +157,7 @@ private slots:
         QVERIFY(!before.fixedCodes.isEmpty());
         QVERIFY(!before.scratchExists);
         QVERIFY(!before.noteColumnExists);
+        QVERIFY(!before.scratchIndexExists);
 
         {
             std::unique_ptr<Connection> other;
@@ -165,6 +176,28 @@ private slots:
             QCOMPARE(second.dbName == first.dbName, sameDatabase);
         else
             QVERIFY(second.path != first.path);
+    }
+
+    // The next test's session has none of the work tables the test before made and filled: it makes
+    // them empty when it first needs them. On PostgreSQL the database is reused all the same.
+    void aTestNeverSeesTheWorkTablesOfTheTestBefore()
+    {
+        const DataSource first = useFreshDatabase();
+        Connection& cn = VEKDatEnv::instance().cnVEK();
+        DbError e;
+        QVERIFY2(cn.useWorkTables(&e), qPrintable(e.message()));
+        QVERIFY(run(QStringLiteral("INSERT INTO tmpRepPageNum (vKey, PageNum) VALUES ('left', 1)")));
+
+        const DataSource second = useFreshDatabase();
+        QVERIFY(!cn.hasWorkTables());
+        QVERIFY(
+            !answers(currentEngine() == Engine::PostgreSQL
+                         ? QStringLiteral("SELECT 1 FROM pg_class WHERE relnamespace = pg_my_temp_schema()")
+                         : QStringLiteral("SELECT 1 FROM sqlite_temp_master")));
+        QVERIFY2(cn.useWorkTables(&e), qPrintable(e.message()));
+        QCOMPARE(rowsOf(QStringLiteral("SELECT COUNT(*), '', '' FROM tmpRepPageNum")), QStringLiteral("0||"));
+        if (currentEngine() == Engine::PostgreSQL)
+            QCOMPARE(second.dbName, first.dbName);
     }
 
     // A reused PostgreSQL database holds the template's rows in the template's physical order, the

@@ -149,9 +149,11 @@ void TestApplQuery::eachStageListsItsApplications()
 {
     QFETCH(Stage, stage);
     QFETCH(QStringList, refs);
+    // A row an earlier generation of this session left.
+    DbError e;
+    QVERIFY2(cnVEK().useWorkTables(&e), qPrintable(e.message()));
     QVERIFY(cnVEK().exec(QStringLiteral("INSERT INTO tmpAppQueryRep (npCtrId, npRegProcId, vCtrRefNo) "
                                         "VALUES (99, 1, 'OLD')")));
-    DbError e;
     QVERIFY2(appquery::RefillAppQueryRep(cnVEK(), stage, &e), qPrintable(e.message()));
     QCOMPARE(listed(), refs);
     // The window previews the stage's list from the work table.

@@ -127,6 +127,7 @@ void TestMasterReports::workTableListsMainTypesWithTheirSubTypes()
 {
     // Stale rows go; a description with a quote is stored as it is.
     DbError e;
+    QVERIFY2(cnVEK().useWorkTables(&e), qPrintable(e.message()));
     QVERIFY(cnVEK().exec(QStringLiteral("INSERT INTO tmpContrTypesRep VALUES ('Old', 'Row')"), {}, &e));
     QVERIFY(
         cnVEK().exec(QStringLiteral("INSERT INTO regContrTypes (npTypeId, vTypeDesc, cActive, nMainTypeId) "
@@ -310,6 +311,7 @@ void TestMasterReports::cancelPrintsNothing()
 {
     QFETCH(int, index);
     DbError e;
+    QVERIFY2(cnVEK().useWorkTables(&e), qPrintable(e.message()));
     QVERIFY(cnVEK().exec(QStringLiteral("DELETE FROM tmpContrTypesRep"), {}, &e));
     const int runsBefore = int(m_previews.size());
     QString heading;

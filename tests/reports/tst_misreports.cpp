@@ -505,7 +505,9 @@ void TestMisReports::aStatusListShowsNothingOfAnEarlierRun()
 
 void TestMisReports::contractorDetailsRefillTheWorkTableInOneStep()
 {
+    // A row an earlier report of this session left.
     DbError e;
+    QVERIFY2(cnVEK().useWorkTables(&e), qPrintable(e.message()));
     QVERIFY(cnVEK().exec(QStringLiteral("INSERT INTO tmpBrdSubDet (npCtrID, vfkRefNo) VALUES (1, 'OLD')")));
     QVERIFY2(RefillBrdSubDet(cnVEK(), QStringLiteral(" reg/400 "), &e), qPrintable(e.message()));
     QSqlQuery q(cnVEK().database());

@@ -21,6 +21,7 @@
 #include <QMutex>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -37,7 +38,7 @@ namespace {
 struct PgResetPlan
 {
     // One row: the state of the session and of the schema, the number of other sessions, the
-    // sequences and the session's work tables that differ from the template's (comma-separated), and
+    // sequences that differ from the template's (comma-separated), and
     // the server's counts of rows written into each table of the schema.
     QString check;
     // The tables of the schema, each compared by its rows when its count of rows written moved.
@@ -48,12 +49,11 @@ struct PgResetPlan
     bool countsKept = false;
     // One row: the statement that drops the relations a test made in the schema, or null.
     QString extras;
-    // Each table's, sequence's ("seq:" name) and work table's part of the check.
+    // Each table's and sequence's ("seq:" name) part of the check.
     QHash<QString, QString> itemChecks;
     QHash<QString, QString> seedRows;         // table -> statement that writes its template rows
     QHash<QString, QStringList> referencedBy; // table -> every table whose key refers to it, at any depth
     QHash<QString, QString> sequenceValues;   // sequence -> setval() arguments of the template
-    QSet<QString> workTables;                 // the session's temporary work tables
 };
 
 // The rows a set-up wrote into a test database over the template's (when it held the template's
@@ -108,6 +108,10 @@ struct State
     std::unique_ptr<Connection> clerkOwner;
     // The rows of the clerk's database that its users' set-up wrote, which its reset keeps.
     KeptRows clerkRows;
+    // The catalog state (kPgCatalogSql) last read of a test database, and the catalogs' write counts
+    // (kPgCatalogWritesSql, which name the database) when it was read.
+    QString catalogWrites;
+    QString catalogState;
 };
 
 State& state()
@@ -337,16 +341,30 @@ QList<QVariantList> allRows(Connection& cn, const QString& sql)
     return rows;
 }
 
-// The state of the session and of the database's schema that a reused database must share with
-// the template: the user and the settings of the session, no transaction left open (the statement
-// is the first of its transaction), no other session, no advisory lock, the
-// session's own temporary tables, and every catalog row of the schema (tables, columns, keys,
-// triggers, functions, rights, settings of the database) by count and by the newest transaction
-// that wrote one; a table made, a trigger added or a right granted changes it.
-const QString kPgStateSql = QStringLiteral(R"(concat_ws('/', current_user, now() = statement_timestamp(),
+// The state of the session and of the database that a reused database must share with the
+// template: the user and the settings of the session, no transaction left open (the statement is
+// the first of its transaction), no advisory lock, the session's own temporary tables, the
+// database's row and its settings.
+const QString kPgSessionStateSql =
+    QStringLiteral(R"(concat_ws('/', current_user, now() = statement_timestamp(),
  (SELECT string_agg(name || '=' || setting, ',' ORDER BY name) FROM pg_settings WHERE source = 'session'),
  (SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND pid = pg_backend_pid()),
  (SELECT count(*) FROM pg_class WHERE relnamespace = pg_my_temp_schema()),
+ (SELECT count(*) || ':' || max(xmin::text::bigint) FROM pg_db_role_setting
+   WHERE setdatabase = (SELECT oid FROM pg_database WHERE datname = current_database())),
+ (SELECT xmin::text FROM pg_database WHERE datname = current_database()))
+)");
+
+// The catalogs of the database's schema that kPgCatalogSql reads.
+const QString kPgSchemaCatalogs = QStringLiteral(
+    "pg_class, pg_attribute, pg_type, pg_constraint, pg_trigger, pg_index, pg_attrdef, pg_rewrite, "
+    "pg_sequence, "
+    "pg_proc, pg_namespace, pg_policy, pg_description, pg_extension, pg_event_trigger, pg_default_acl");
+
+// Every catalog row of the schema (tables, columns, keys, triggers, functions, rights) by count and
+// by the newest transaction that wrote one; a table made, a trigger added or a right granted
+// changes it. Reading it scans every catalog.
+const QString kPgCatalogSql = QStringLiteral(R"(
  (WITH tmp AS (SELECT oid FROM pg_namespace WHERE nspname LIKE 'pg\_temp\_%' OR nspname LIKE 'pg\_toast\_temp\_%'),
        rels AS (SELECT oid, xmin FROM pg_class WHERE relnamespace NOT IN (SELECT oid FROM tmp))
   SELECT concat_ws(',',
@@ -365,11 +383,19 @@ const QString kPgStateSql = QStringLiteral(R"(concat_ws('/', current_user, now()
    (SELECT count(*) || ':' || max(xmin::text::bigint) FROM pg_description),
    (SELECT count(*) || ':' || max(xmin::text::bigint) FROM pg_extension),
    (SELECT count(*) || ':' || max(xmin::text::bigint) FROM pg_event_trigger),
-   (SELECT count(*) || ':' || max(xmin::text::bigint) FROM pg_default_acl),
-   (SELECT count(*) || ':' || max(xmin::text::bigint) FROM pg_db_role_setting
-     WHERE setdatabase = (SELECT oid FROM pg_database WHERE datname = current_database())),
-   (SELECT xmin::text FROM pg_database WHERE datname = current_database()))))
+   (SELECT count(*) || ':' || max(xmin::text::bigint) FROM pg_default_acl)))
 )");
+
+// The server's counts of rows inserted, updated and deleted in each catalog kPgCatalogSql reads,
+// since the database was made (with its object id): every row written into them counts, a
+// rolled-back one too, and so does a row of a session's temporary tables. While they stay the
+// same, no catalog row was written and kPgCatalogSql reads what it read before.
+const QString kPgCatalogWritesSql =
+    QStringLiteral(
+        "(SELECT (SELECT oid FROM pg_database WHERE datname = current_database()) || ':' || "
+        "string_agg(pg_stat_get_tuples_inserted(c) || '/' || pg_stat_get_tuples_updated(c) || '/' || "
+        "pg_stat_get_tuples_deleted(c), ',' ORDER BY c) FROM unnest('{%1}'::regclass[]) c)")
+        .arg(kPgSchemaCatalogs);
 
 // Sessions of other connections to the current database.
 const QString kPgOtherSessionsSql = QStringLiteral(
@@ -389,11 +415,13 @@ const QString kPgWriteCountsSql = QStringLiteral(
     "(SELECT string_agg(quote_ident(relname) || '=' || (n_tup_ins + n_tup_upd + n_tup_del), ',' ORDER BY "
     "relname) FROM pg_stat_user_tables WHERE schemaname = current_schema())");
 
-// The check of the state, of the given items and of the write counts.
+// The check of the session's state, of the given items, of the write counts and of the catalogs'
+// write counts.
 QString pgCheckSql(const QStringList& itemChecks)
 {
-    return QStringLiteral("SELECT %1, %2, array_to_string(ARRAY[%3]::text[], ','), %4")
-        .arg(kPgStateSql, kPgOtherSessionsSql, itemChecks.join(QStringLiteral(",\n")), kPgWriteCountsSql);
+    return QStringLiteral("SELECT %1, %2, array_to_string(ARRAY[%3]::text[], ','), %4, %5")
+        .arg(kPgSessionStateSql, kPgOtherSessionsSql, itemChecks.join(QStringLiteral(",\n")),
+             kPgWriteCountsSql, kPgCatalogWritesSql);
 }
 
 // The check of the given items alone (the differing ones, comma-separated) and of the write counts.
@@ -513,17 +541,6 @@ PgResetPlan buildPgResetPlan(Connection& cn)
             QStringLiteral("CASE WHEN (SELECT last_value || ',' || is_called FROM %1) <> %2 THEN %3 END")
                 .arg(sequence, sqlText(value), sqlText(QStringLiteral("seq:") + sequence)));
     }
-    // The session's work tables start empty.
-    const auto work =
-        allRows(cn, QStringLiteral("SELECT 'pg_temp.' || quote_ident(relname) FROM pg_class WHERE "
-                                   "relnamespace = pg_my_temp_schema() AND relkind = 'r' ORDER BY 1"));
-    for (const QVariantList& w : work) {
-        const QString table = w.value(0).toString();
-        plan.workTables.insert(table);
-        plan.itemChecks.insert(
-            table,
-            QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM %1) THEN %2 END").arg(table, sqlText(table)));
-    }
     // Relations a test makes get object ids above every one of the template's: they are dropped
     // before the schema is compared, views before tables before sequences.
     const QString maxOid =
@@ -601,27 +618,60 @@ std::optional<PgItems> differingItems(Connection& cn, const QStringList& items)
     return PgItems{splitList(q.value(0).toString()), readWriteCounts(q.value(1).toString())};
 }
 
-// Checks the current test database: the session's and the schema's state, the sequences and work
-// tables, and with `tables` the rows of the tables that may differ from the template's: every table
-// while the database is not known to hold the template's rows, otherwise those whose write count
-// moved since they were last found so. The check of the state is prepared once per session: planning
-// it reads the catalog entries of every sequence, which costs more than running it.
+// Runs the statement prepared on the session under `name`, preparing it from `sql` first on a new
+// session; its first row, or nullopt when it cannot run.
+std::optional<QVariantList> executePrepared(Connection& cn, const QString& name, const QString& sql)
+{
+    const QString execute = QStringLiteral("EXECUTE ") + name;
+    QSqlQuery q(cn.database());
+    if (!q.exec(execute) &&
+        (!QSqlQuery(cn.database()).exec(QStringLiteral("PREPARE %1 AS %2").arg(name, sql)) ||
+         !q.exec(execute)))
+        return std::nullopt;
+    if (!q.next())
+        return std::nullopt;
+    QVariantList row;
+    for (int i = 0; i < q.record().count(); ++i)
+        row << q.value(i);
+    return row;
+}
+
+// The catalog state of the current test database (kPgCatalogSql), read again only when a catalog row
+// was written since it was last read: when `writes` (kPgCatalogWritesSql's count now) differs from
+// the count when it was, or the server keeps no counts.
+std::optional<QString> catalogState(Connection& cn, const QString& writes)
+{
+    State& s = state();
+    if (s.pgPlan->countsKept && !writes.isEmpty() && writes == s.catalogWrites)
+        return s.catalogState;
+    const std::optional<QVariantList> row =
+        executePrepared(cn, QStringLiteral("vek_test_catalog"), QStringLiteral("SELECT ") + kPgCatalogSql);
+    if (!row)
+        return std::nullopt;
+    s.catalogWrites = writes;
+    s.catalogState = row->value(0).toString();
+    return s.catalogState;
+}
+
+// Checks the current test database: the session's and the schema's state, the sequences, and with `tables`
+// the rows of the tables that may differ from the template's: every table while the database is not known to
+// hold the template's rows, otherwise those whose write count moved since they were last found so. The check
+// of the state is prepared once per session: planning it reads the catalog entries of every sequence, which
+// costs more than running it. The schema's catalogs are read only when a row of them was written since
+// they were last read (catalogState).
 PgCheck checkPgDatabase(Connection& cn, bool tables)
 {
     State& s = state();
     const PgResetPlan& plan = *s.pgPlan;
     flushWriteCounts(cn);
-    const QString execute = QStringLiteral("EXECUTE vek_test_check");
-    QSqlQuery q(cn.database());
-    // A new session: the statement is prepared on it first.
-    if (!q.exec(execute) &&
-        (!QSqlQuery(cn.database()).exec(QStringLiteral("PREPARE vek_test_check AS ") + plan.check) ||
-         !q.exec(execute)))
+    const std::optional<QVariantList> row = executePrepared(cn, QStringLiteral("vek_test_check"), plan.check);
+    if (!row)
         return {};
-    if (!q.next())
+    const std::optional<QString> catalog = catalogState(cn, row->value(4).toString());
+    if (!catalog)
         return {};
-    PgCheck check{true, q.value(0).toString(), q.value(1).toInt(), splitList(q.value(2).toString()),
-                  readWriteCounts(q.value(3).toString())};
+    PgCheck check{true, row->value(0).toString() + QLatin1Char('/') + *catalog, row->value(1).toInt(),
+                  splitList(row->value(2).toString()), readWriteCounts(row->value(3).toString())};
     if (!tables)
         return check;
     QStringList compared;
@@ -653,12 +703,11 @@ bool othersHaveLeft(Connection& cn)
     return false;
 }
 
-// Empties the tables and gives them the template's rows again, empties the work tables and sets the
-// sequences back, in one transaction with the tables' triggers and key checks off. The tables in
-// `deleted` lose their rows by DELETE, those in `truncated` by TRUNCATE (which must name every table
-// whose key refers to one of them).
+// Empties the tables and gives them the template's rows again and sets the sequences back, in one transaction
+// with the tables' triggers and key checks off. The tables in `deleted` lose their rows by DELETE, those in
+// `truncated` by TRUNCATE (which must name every table whose key refers to one of them).
 bool emptyAndSeed(Connection& cn, const QStringList& deleted, const QStringList& truncated,
-                  const QStringList& work, const QStringList& sequenceStatements)
+                  const QStringList& sequenceStatements)
 {
     QStringList script{QStringLiteral("BEGIN"),
                        QStringLiteral("SET LOCAL session_replication_role = replica")};
@@ -670,8 +719,6 @@ bool emptyAndSeed(Connection& cn, const QStringList& deleted, const QStringList&
         for (const QString& table : *tables)
             if (const QString seed = seedRowsOf(table); !seed.isEmpty())
                 script << seed;
-    if (!work.isEmpty())
-        script << QStringLiteral("TRUNCATE %1 RESTART IDENTITY").arg(work.join(QStringLiteral(", ")));
     script << sequenceStatements << QStringLiteral("COMMIT");
     QSqlQuery q(cn.database());
     if (q.exec(script.join(QStringLiteral(";\n"))))
@@ -696,7 +743,7 @@ QStringList withReferringTables(const QStringList& tables)
 // user with no transaction, no other session, and the schema and session state unchanged. Only
 // the tables whose rows differ get the template's rows again (a small one emptied by DELETE, a
 // large one by TRUNCATE with the tables that refer to it), the sequences that moved are set back
-// and the work tables emptied; what was reset is then checked again, rows in their physical order
+// and the session's work tables dropped; what was reset is then checked again, rows in their physical order
 // included. False when the database cannot be reused; the caller then makes a new one. The server
 // users' database is reset only for the next test that asks for it (`serverUsers`), never as a
 // fresh database.
@@ -719,6 +766,13 @@ bool resetPgDatabase(Connection& cn, bool serverUsers = false)
         if (!q.value(0).isNull() && !QSqlQuery(cn.database()).exec(q.value(0).toString()))
             return false;
     }
+    // The work tables the test's reports made: a fresh database's session has none until it needs
+    // them.
+    if (cn.hasWorkTables()) {
+        if (!QSqlQuery(cn.database()).exec(QStringLiteral("DISCARD TEMP")))
+            return false;
+        cn.forgetWorkTables();
+    }
     // A list's own session is another session of the database.
     closeListSession(cn);
     if (!othersHaveLeft(cn))
@@ -732,7 +786,7 @@ bool resetPgDatabase(Connection& cn, bool serverUsers = false)
     }
 
     const PgResetPlan& plan = *s.pgPlan;
-    QStringList deleted, large, work, statements;
+    QStringList deleted, large, statements;
     for (QString item : check.differing) {
         const bool isLarge = item.endsWith(QLatin1Char('*'));
         if (isLarge)
@@ -741,8 +795,6 @@ bool resetPgDatabase(Connection& cn, bool serverUsers = false)
             const QString sequence = item.mid(4);
             statements << QStringLiteral("SELECT setval(%1, %2)")
                               .arg(sqlText(sequence), plan.sequenceValues.value(sequence));
-        } else if (plan.workTables.contains(item)) {
-            work << item;
         } else {
             (isLarge ? large : deleted) << item;
         }
@@ -750,12 +802,12 @@ bool resetPgDatabase(Connection& cn, bool serverUsers = false)
     QStringList truncated = large.isEmpty() ? QStringList() : withReferringTables(large);
     for (const QString& table : std::as_const(truncated))
         deleted.removeAll(table);
-    if (!emptyAndSeed(cn, deleted, truncated, work, statements))
+    if (!emptyAndSeed(cn, deleted, truncated, statements))
         return false;
 
     // What was reset is now as the template left it, rows in their physical order included: rows
     // written again after DELETE fill the table's free space first, in the order of its slots.
-    QStringList resetItems = deleted + truncated + work;
+    QStringList resetItems = deleted + truncated;
     for (const QString& item : check.differing)
         if (item.startsWith(QLatin1String("seq:")))
             resetItems << item;
@@ -1035,7 +1087,8 @@ DataSource currentDataSource()
 std::unique_ptr<Connection> extraConnection(const QString& name)
 {
     auto c = std::make_unique<Connection>(name, state().current);
-    // Another user's program prepares its connection as this one's does (work tables included).
+    // Another user's program prepares its connection as this one's does (its work tables made when
+    // first needed).
     c->setOpenHook(&VEKDatEnv::prepareConnection);
     DbError e;
     if (!c->open(&e))
@@ -1705,9 +1758,17 @@ Connection& testStatementsConnection()
 
 void createTable(const QString& sql)
 {
+    // The generators of the tables the script adds rows to are moved past the keys it wrote: those
+    // of the other tables have not moved.
+    static const QRegularExpression insert(QStringLiteral("\\bINSERT\\s+INTO\\s+([A-Za-z_][A-Za-z0-9_]*)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QStringList tables;
+    for (auto it = insert.globalMatch(sql); it.hasNext();)
+        tables << it.next().captured(1).toLower();
+    tables.removeDuplicates();
     DbError e;
     if (!Migrator::runScript(testStatementsConnection(), sql, &e) ||
-        !Migrator::syncIdentities(testStatementsConnection(), &e))
+        !Migrator::syncIdentities(testStatementsConnection(), tables, &e))
         fatal(QStringLiteral("Cannot create a test table"), e);
 }
 

@@ -1230,8 +1230,8 @@ void benchRecordset(const Target& target, int runs)
     cnVEK().close();
 }
 
-// The work tables every connection of the program has, created the way the database's own client
-// takes them (a client script begins with them).
+// The work tables a session of the program makes for its first report, created the way the
+// database's own client takes them (a client script begins with them).
 QString sessionTablesScript(Engine engine)
 {
     QString script;
@@ -1343,12 +1343,14 @@ void benchMisReports(const Target& target, int runs)
 
 // The query windows' refills: each generation of the applicant query, the grouped applications
 // and the work opportunities, through the program's connection, against the same statements in
-// the database's own client (which first creates the work tables, as every connection has them).
-// The program runs the statements as they are, so there is no in-process raw side.
+// the database's own client (which first creates the work tables, as the program's session makes
+// them for its first report). The program runs the statements as they are, so there is no
+// in-process raw side.
 void benchQueries(const Target& target, int runs)
 {
     openProgram(target);
     DbError e;
+    check(cnVEK().useWorkTables(&e), QStringLiteral("work tables"), e);
     const QString workTables = sessionTablesScript(target.source.engine);
     struct Refill
     {

@@ -330,6 +330,31 @@ void Connection::setTransactionDepth(int depth)
         m_txLost = false;
 }
 
+void Connection::transactionEnded(int level, bool committed)
+{
+    if (m_workTablesOpen != m_openCount || m_workTablesLevel < level)
+        return;
+    if (committed)
+        m_workTablesLevel = level - 1;
+    else
+        m_workTablesOpen = -1;
+}
+
+bool Connection::useWorkTables(DbError* error)
+{
+    if (!m_workTablesMaker)
+        return true;
+    if (!open(error))
+        return false;
+    if (m_workTablesOpen == m_openCount)
+        return true;
+    if (!m_workTablesMaker(*this, error))
+        return false;
+    m_workTablesOpen = m_openCount;
+    m_workTablesLevel = m_txDepth;
+    return true;
+}
+
 void Connection::close()
 {
     settleQueryStreams(*this, true);

@@ -63,9 +63,25 @@ public:
     static bool sessionLoginWithdrawn();
 
     // Runs once after every successful open, before the connection is used: the schema
-    // migrations and the per-connection set-up (temporary work tables) hang here.
+    // migrations and the per-connection set-up hang here.
     using OpenHook = std::function<bool(Connection&, DbError*)>;
     void setOpenHook(OpenHook hook) { m_openHook = std::move(hook); }
+
+    // The session's work tables (the temporary tables that reports fill), made by `maker` when the
+    // session first needs them rather than at every open, so that a session that runs no report
+    // never pays for them. Set by the open hook of a connection to the registration database.
+    void setWorkTablesMaker(OpenHook maker) { m_workTablesMaker = std::move(maker); }
+    // Opens the connection when it is closed and makes its session's work tables unless this
+    // session has them already: made by an earlier call on the same session whose transaction was
+    // not rolled back (a savepoint rolled back or a new session after a lost one makes them again).
+    // Every statement that fills or reads a work table runs after it. True without a maker. Inside
+    // a transaction the tables are made in it; a failure leaves the transaction as a failed
+    // statement does.
+    bool useWorkTables(DbError* error = nullptr);
+    // Whether this session has made its work tables (and they were not rolled back).
+    bool hasWorkTables() const { return m_workTablesOpen == m_openCount && m_openCount > 0 && isOpen(); }
+    // Forgets them: their session dropped them (DISCARD TEMP), so the next use makes them again.
+    void forgetWorkTables() { m_workTablesOpen = -1; }
 
     bool isOpen() const;
     bool open(DbError* error = nullptr);
@@ -109,6 +125,9 @@ public:
     void setTransactionDepth(int depth);
     // True while the guards of a transaction whose session was lost are still open.
     bool transactionLost() const { return m_txLost; }
+    // Called by Transaction when the transaction or savepoint of `level` (1 the outermost) has
+    // ended, committed or rolled back: what it made (the work tables) goes with a rollback.
+    void transactionEnded(int level, bool committed);
 
     // Frees, on PostgreSQL, the prepared statements of the queries run inside the transaction: the
     // server refuses to free a statement while the transaction is aborted, and a failed statement,
@@ -149,6 +168,9 @@ private:
     DataSource m_source;
     QString m_password;
     OpenHook m_openHook;
+    OpenHook m_workTablesMaker;
+    int m_workTablesOpen = -1; // the open (openCount) whose session made the work tables
+    int m_workTablesLevel = 0; // the transaction level they were made in; 0 once committed
     int m_txDepth = 0;
     bool m_txLost = false;
     int m_openCount = 0;

@@ -370,10 +370,12 @@ bool Migrator::runBatch(Connection& cn, const QStringList& scripts, DbError* err
                    {}, error);
 }
 
-bool Migrator::syncIdentities(Connection& cn, DbError* error)
+namespace {
+
+// Moves the generators of the schema's identity columns that the condition on the table's name
+// (`c.relname`) picks.
+bool syncIdentitiesWhere(Connection& cn, const QString& tableCondition, DbError* error)
 {
-    if (cn.engine() != Engine::PostgreSQL)
-        return true;
     return cn.exec(
         QStringLiteral(
             "DO $$ DECLARE r record; BEGIN "
@@ -382,12 +384,37 @@ bool Migrator::syncIdentities(Connection& cn, DbError* error)
             "seq "
             "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = "
             "c.relnamespace "
-            "WHERE a.attidentity <> '' AND NOT a.attisdropped AND n.nspname = current_schema() LOOP "
+            "WHERE a.attidentity <> '' AND NOT a.attisdropped AND n.nspname = current_schema() AND %1 LOOP "
             "EXECUTE format('SELECT setval(%L, GREATEST(COALESCE((SELECT MAX(%I) FROM %I), 0) + 1, "
             "(SELECT CASE WHEN is_called THEN last_value + 1 ELSE last_value END FROM %s)), false)', r.seq, "
             "r.col, r.tbl, r.seq); "
-            "END LOOP; END $$"),
+            "END LOOP; END $$")
+            .arg(tableCondition),
         {}, error);
+}
+
+} // namespace
+
+bool Migrator::syncIdentities(Connection& cn, DbError* error)
+{
+    if (cn.engine() != Engine::PostgreSQL)
+        return true;
+    return syncIdentitiesWhere(cn, QStringLiteral("true"), error);
+}
+
+bool Migrator::syncIdentities(Connection& cn, const QStringList& tables, DbError* error)
+{
+    if (cn.engine() != Engine::PostgreSQL || tables.isEmpty())
+        return true;
+    QStringList names;
+    for (const QString& table : tables) {
+        if (!isPlainIdentifier(table))
+            return setError(
+                error, DbError::make(DbErrorKind::Invalid, QStringLiteral("Not a table name: ") + table));
+        names << QLatin1Char('\'') + table.toLower() + QLatin1Char('\'');
+    }
+    return syncIdentitiesWhere(cn, QStringLiteral("c.relname IN (%1)").arg(names.join(QLatin1Char(','))),
+                               error);
 }
 
 bool Migrator::checkRecorded(Connection& cn, DbError* error) const

@@ -65,6 +65,9 @@ public:
     // A generator already past them stays where it is, so a key given to a row not yet committed is
     // never given again. SQLite's keys follow the stored maximum by themselves.
     static bool syncIdentities(Connection& connection, DbError* error = nullptr);
+    // The same for the identity columns of the named tables alone (plain identifiers, any case); a
+    // name that is none is refused (Invalid) and nothing is moved.
+    static bool syncIdentities(Connection& connection, const QStringList& tables, DbError* error = nullptr);
 
 private:
     bool checkRecorded(Connection& connection, DbError* error) const;

@@ -69,7 +69,7 @@ bool Transaction::commit(DbError* error)
         end();
         return setError(error, m_error);
     }
-    end();
+    end(true);
     return true;
 }
 
@@ -92,9 +92,10 @@ bool Transaction::sessionLost() const
     return m_connection.openCount() != m_openCount || !m_connection.isOpen();
 }
 
-void Transaction::end()
+void Transaction::end(bool committed)
 {
     m_active = false;
+    m_connection.transactionEnded(m_level, committed && !sessionLost());
     // On a lost session only the outermost guard may end the transaction: the inner ones leave
     // the connection refusing statements until then.
     if (m_level == 1 || !sessionLost()) {

@@ -31,7 +31,7 @@ public:
 
 private:
     bool sessionLost() const;
-    void end();
+    void end(bool committed = false);
 
     Connection& m_connection;
     DbError m_error;

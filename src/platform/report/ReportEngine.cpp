@@ -1634,6 +1634,10 @@ bool runReport(Connection& connection, const ReportRequest& request, ReportDocum
     if (!buildReportQuery(*t, request, connection.engine(), &query, &message))
         return fail(message);
 
+    // A template may read the session's work tables: a session that has not filled them yet reads
+    // them empty.
+    if (!connection.useWorkTables(error))
+        return false;
     int offset = request.pageNumberOffset;
     if (!t->pageOffsetSql.isEmpty()) {
         DbError e;
