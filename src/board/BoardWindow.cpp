@@ -107,19 +107,33 @@ void showOtherLocations(QLabel* line, PendingList list, const QString& elsewhere
     line->setVisible(!elsewhere.isEmpty());
 }
 
-void search(FlexGrid* grid, QLabel* line, PendingList list, bool sayEmpty)
+namespace {
+
+// Reads the pending list and shows on the line where the other locations' applications wait; the
+// location's own applications go to *here. False, with the error shown, when the list is not read.
+bool readPending(QLabel* line, PendingList list, QList<PendingApplication>* here)
 {
-    clearGrid(grid);
-    showOtherLocations(line, list, QString());
     QList<PendingApplication> rows;
     DbError e;
     if (!listPending(cnVEK(), list, &rows, &e)) {
         ShowDbError(e);
-        return;
+        return false;
     }
     QString elsewhere;
-    const QList<PendingApplication> here = atLocation(rows, gstrLocCode, &elsewhere);
+    *here = atLocation(rows, gstrLocCode, &elsewhere);
     showOtherLocations(line, list, elsewhere);
+    return true;
+}
+
+} // namespace
+
+void search(FlexGrid* grid, QLabel* line, PendingList list, bool sayEmpty)
+{
+    clearGrid(grid);
+    showOtherLocations(line, list, QString());
+    QList<PendingApplication> here;
+    if (!readPending(line, list, &here))
+        return;
     if (here.isEmpty()) {
         if (sayEmpty)
             MsgBox(emptyListMessage(list), vb::Critical, xtext::board::kCheckTitle);
@@ -130,15 +144,8 @@ void search(FlexGrid* grid, QLabel* line, PendingList list, bool sayEmpty)
 
 void refreshOtherLocations(QLabel* line, PendingList list)
 {
-    QList<PendingApplication> rows;
-    DbError e;
-    if (!listPending(cnVEK(), list, &rows, &e)) {
-        ShowDbError(e);
-        return;
-    }
-    QString elsewhere;
-    atLocation(rows, gstrLocCode, &elsewhere);
-    showOtherLocations(line, list, elsewhere);
+    QList<PendingApplication> here;
+    readPending(line, list, &here);
 }
 
 AppKey rowKey(const FlexGrid* grid, int row)

@@ -735,16 +735,6 @@ void TestDatabase::aMissingVersionFunctionIsMadeAgain()
 
 namespace {
 
-// The number of temporary tables the connection's session has.
-int temporaryTablesOf(Connection& cn)
-{
-    return cn
-        .scalar(cn.engine() == Engine::PostgreSQL
-                    ? QStringLiteral("SELECT count(*) FROM pg_class WHERE relnamespace = pg_my_temp_schema()")
-                    : QStringLiteral("SELECT count(*) FROM sqlite_temp_master WHERE type = 'table'"))
-        .toInt();
-}
-
 // Whether a statement makes work tables: the owner's function on a server, CREATE TEMP TABLE on an
 // embedded database.
 bool makesWorkTables(const QString& sql)
@@ -772,7 +762,7 @@ void TestDatabase::connectionWorkTablesAreMadeAtTheirFirstUseInOneStatement()
     if (test::currentEngine() == Engine::PostgreSQL)
         QVERIFY2(statements <= 4, qPrintable(QString::number(statements)));
     cn.setStatementHook({});
-    QCOMPARE(temporaryTablesOf(cn), 0);
+    QCOMPARE(test::temporaryTablesOf(cn), 0);
     QVERIFY(!cn.hasWorkTables());
 
     // The first use makes them: on a server one call of the owner's function that makes every work
@@ -793,7 +783,7 @@ void TestDatabase::connectionWorkTablesAreMadeAtTheirFirstUseInOneStatement()
     QCOMPARE(statements, 0);
     cn.setStatementHook({});
     QVERIFY(cn.hasWorkTables());
-    QCOMPARE(temporaryTablesOf(cn), 13);
+    QCOMPARE(test::temporaryTablesOf(cn), 13);
 
     // The work tables are there and private to the connection.
     QVERIFY(cn.exec(QStringLiteral("INSERT INTO tmpRepPageNum (vKey, PageNum) VALUES ('a', 1)")));

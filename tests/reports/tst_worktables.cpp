@@ -40,16 +40,6 @@ WorkTableUse reportRun(const QString& templateName)
     };
 }
 
-// The number of temporary tables of the connection's session.
-int temporaryTablesOf(Connection& cn)
-{
-    return cn
-        .scalar(cn.engine() == Engine::PostgreSQL
-                    ? QStringLiteral("SELECT count(*) FROM pg_class WHERE relnamespace = pg_my_temp_schema()")
-                    : QStringLiteral("SELECT count(*) FROM sqlite_temp_master WHERE type = 'table'"))
-        .toInt();
-}
-
 } // namespace
 
 // The report work tables of a session: a clerk's sign-in makes none, and every fill and report
@@ -79,7 +69,7 @@ void TestWorkTables::aSignInMakesNoWorkTables()
 {
     Connection& cn = cnVEK();
     QVERIFY(cn.isOpen());
-    QCOMPARE(temporaryTablesOf(cn), 0);
+    QCOMPARE(test::temporaryTablesOf(cn), 0);
     QVERIFY(!cn.hasWorkTables());
 }
 
@@ -129,10 +119,10 @@ void TestWorkTables::everyUseFindsItsWorkTablesOnASessionThatHasNoneYet()
     QFETCH(QString, table);
     QFETCH(int, rows);
     Connection& cn = cnVEK();
-    QCOMPARE(temporaryTablesOf(cn), 0);
+    QCOMPARE(test::temporaryTablesOf(cn), 0);
     DbError e;
     QVERIFY2(use(cn, &e), qPrintable(e.message()));
-    QVERIFY2(temporaryTablesOf(cn) > 0, "the use made no work table");
+    QVERIFY2(test::temporaryTablesOf(cn) > 0, "the use made no work table");
     const QVariant count = cn.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table), {}, &e);
     QVERIFY2(!e, qPrintable(e.message()));
     QCOMPARE(count.toInt(), rows);

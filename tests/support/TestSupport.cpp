@@ -1620,6 +1620,15 @@ QString signInAsAClerk(const QString& location, const QString& sqliteUserId)
     return clerk.id;
 }
 
+int temporaryTablesOf(Connection& cn)
+{
+    return cn
+        .scalar(cn.engine() == Engine::PostgreSQL
+                    ? QStringLiteral("SELECT count(*) FROM pg_class WHERE relnamespace = pg_my_temp_schema()")
+                    : QStringLiteral("SELECT count(*) FROM sqlite_temp_master WHERE type = 'table'"))
+        .toInt();
+}
+
 std::unique_ptr<Connection> clerksConnection(const QString& name)
 {
     auto c = std::make_unique<Connection>(name, VEKDatEnv::instance().cnVEK().dataSource());

@@ -270,6 +270,8 @@ inline qint64 number(const QString& statement, const QVariantList& values = {})
 // database names one location). It lasts until the test takes another database. On SQLite the
 // program signs in as `sqliteUserId` at `location`. Returns the user id signed in.
 QString signInAsAClerk(const QString& location, const QString& sqliteUserId = QStringLiteral("tester"));
+// The number of temporary tables of the connection's session (its work tables among them).
+int temporaryTablesOf(Connection& cn);
 // Another connection of the program to the current test database as the program's own is made: on
 // PostgreSQL, while signInAsAClerk holds, another session of the clerk (a second clerk at work).
 std::unique_ptr<Connection> clerksConnection(const QString& name);
