@@ -182,7 +182,9 @@ void TestApplQuery::theWaitingListShowsTheMeetingAwaited()
 {
     frmApplQuery w;
     w.OptSubToMgm->setChecked(true);
+    test::Messages messages;
     w.cmdGenerate->click();
+    QVERIFY2(messages.count() == 0, qPrintable(messages.texts().join(u'\n')));
     QCOMPARE(m_previews.size(), 1);
     const QString mgmt = mainReportControl().lastDocument().pageTexts(0).join(QLatin1Char(' '));
     QVERIFY2(mgmt.contains(QStringLiteral("Applications waiting for Management Approval")), qPrintable(mgmt));
@@ -191,6 +193,7 @@ void TestApplQuery::theWaitingListShowsTheMeetingAwaited()
     // Approved by the board: only board meetings that approved.
     w.OptAppNotReg->setChecked(true);
     w.cmdGenerate->click();
+    QVERIFY2(messages.count() == 0, qPrintable(messages.texts().join(u'\n')));
     const QString board = mainReportControl().lastDocument().pageTexts(0).join(QLatin1Char(' '));
     QVERIFY2(board.contains(QStringLiteral("Q/MB")) && board.contains(QStringLiteral("approved")),
              qPrintable(board));
