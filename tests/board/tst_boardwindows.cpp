@@ -536,6 +536,44 @@ private slots:
         QCOMPARE(messages.last().text, QStringLiteral("Click Save/Cancel before proceeding"));
     }
 
+    // Another clerk renames an application after the window listed it (its reference a direct change
+    // here, as Change of Basic Info leaves it): the save records the stage under the reference the
+    // application carries and says so in words before it reports the save.
+    void aSaveThatMetARenameSaysSoAndRecordsTheNewReference_data()
+    {
+        QTest::addColumn<bool>("decision");
+        QTest::newRow("Management and Board Comments Entry") << true;
+        QTest::newRow("Board Paper Submission") << false;
+    }
+    void aSaveThatMetARenameSaysSoAndRecordsTheNewReference()
+    {
+        QFETCH(bool, decision);
+        const AppKey key = addApplication(1, QStringLiteral("Alpha Builders"), QStringLiteral("LOC1"), 2);
+        addStatus(key, decision ? 25 : 20, QDate::currentDate().addDays(-3));
+        test::Messages messages;
+        frmMgmtBoardApproval mb;
+        frmMBSub sub;
+        if (decision) {
+            mb.cmdSearch->click();
+            mb.cmdNew->click();
+            decideRow(mb, 1, QStringLiteral("Class 3"), QStringLiteral("Approved"));
+            mb.txtMeetDtls->setText(QStringLiteral("June"));
+        } else {
+            sub.cmdSearch->click();
+            sub.cmdEdit->click();
+            tick(sub, 1);
+        }
+        sql(QStringLiteral("UPDATE regProcessing SET vCtrRefNo = 'REF1/B' WHERE npCtrId = 1"));
+        (decision ? mb.cmdSave : sub.cmdSave)->click();
+        QCOMPARE(messages.texts(),
+                 (QStringList{xtext::board::kRenamedMeanwhile.arg(QStringLiteral("REF1 (now REF1/B)")),
+                              xtext::board::kSaved}));
+        QCOMPARE(sql(QStringLiteral("SELECT vDocRefNo FROM regAppStatuses WHERE npStatusCode = ?"),
+                     {decision ? 30 : 25})
+                     .toString(),
+                 QStringLiteral("REF1/B"));
+    }
+
     // Another clerk decides or submits an application after this window listed it: the save is
     // refused in one box that offers to read again, never followed by a success, and nothing of
     // this clerk's is stored (no meeting, no remark); Yes shows what is stored, in viewing.
