@@ -552,11 +552,11 @@ BoardSaveOutcome DecisionStore::save(const Meeting& meeting, const QList<Decisio
         // Whether the clerk decided anew: a decision or class that differs from the meeting's stored row
         // (or a row the meeting has not recorded). A remark alone, or a row saved back as it was,
         // leaves the application as it stands, whatever another user made of its class since.
-        const bool decidedAnew = !stored.found || !changedColumns({{QStringLiteral("nClassApproved"),
-                                                                     idOrNull(classDecided)},
-                                                                    {QStringLiteral("nDecision"), row.decision}},
-                                                                   stored.values)
-                                                       .isEmpty();
+        const bool decidedAnew =
+            !stored.found || !changedColumns({{QStringLiteral("nClassApproved"), idOrNull(classDecided)},
+                                              {QStringLiteral("nDecision"), row.decision}},
+                                             stored.values)
+                                  .isEmpty();
         if (!writeDecisionRow(m_cn, m_locCode, body, date, row, state, classDecided, serial, stored, m_userId,
                               now, error))
             return out;

@@ -455,7 +455,8 @@ bool AfterInspChecklistStore::save(const ChecklistApplication& app, const QList<
         return false;
     const QString refNo = app.refNo.trimmed();
     if (!lockName(m_connection,
-                  QStringLiteral("checklist-after-inspection:%1:%2").arg(app.locCode, refNo.toUpper()), error))
+                  QStringLiteral("checklist-after-inspection:%1:%2").arg(app.locCode, refNo.toUpper()),
+                  error))
         return false;
     SetAsRead saved = read ? *read : SetAsRead();
     if (!writeCheckedLines(m_connection, scopeOf(app.locCode, refNo), afterInspWords(refNo), lines, userId,

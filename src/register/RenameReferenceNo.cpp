@@ -377,8 +377,8 @@ bool RenameReferenceNo::saveFull(const BasicInfo& info, RenameResult* result) co
 
     // The office server carries the rename into the rows by its own hand, in the statement that renames
     // the application; SQLite, by the program's statements.
-    const RenameCarry carry = m_connection.engine() == Engine::PostgreSQL ? RenameCarry::ByTheServer
-                                                                          : RenameCarry::ByStatements;
+    const RenameCarry carry =
+        m_connection.engine() == Engine::PostgreSQL ? RenameCarry::ByTheServer : RenameCarry::ByStatements;
     for (const RenameStatement& write : fullWrites(info, newRef, carry))
         if (!m_connection.execKept(write.sql, write.values, &e))
             return false;

@@ -158,14 +158,14 @@ public:
     // read (stamped with the user and the time; not written when none changes), then, when the
     // reference changes and `carry` is ByStatements, every declared reference column, the firm
     // profile's category where it changes (writesProfileCategory), and, when registered, the
-    // register's columns that change and (ByStatements) the contractor's status events. The name, category and approval date the window shows of a
-    // registered contractor are the register's: the application's (and the register's) are
-    // written only when the clerk changed them. At another location than the clerk's, a save that
-    // changes the register entry and nothing of the application stamps the application all the same:
-    // the register keeps no stamp, the application's names the clerk who changed its registration, and
-    // the office server takes a change of another location's register only with its application's.
-    // The file's movements are none of them: the application's own statement takes them along, and
-    // ByTheServer so do the rows of the reference and the status events.
+    // register's columns that change and (ByStatements) the contractor's status events. The name, category
+    // and approval date the window shows of a registered contractor are the register's: the application's
+    // (and the register's) are written only when the clerk changed them. At another location than the
+    // clerk's, a save that changes the register entry and nothing of the application stamps the application
+    // all the same: the register keeps no stamp, the application's names the clerk who changed its
+    // registration, and the office server takes a change of another location's register only with its
+    // application's. The file's movements are none of them: the application's own statement takes them along,
+    // and ByTheServer so do the rows of the reference and the status events.
     static QList<RenameStatement> fullWrites(const BasicInfo& info, const QString& newRef, RenameCarry carry);
 
 private:

@@ -26,8 +26,9 @@ bool lockApplicationReference(Connection& connection, const LoadedApplication& a
     if (!lockRow(connection, QStringLiteral("regProcessing"), where, values, error))
         return false;
     QSqlQuery q(connection.database());
-    if (!connection.exec(q, QStringLiteral("SELECT vCtrRefNo FROM regProcessing WHERE cpLocCode = ? AND ") + where,
-                         QVariantList{app.locCode.trimmed()} + values, error))
+    if (!connection.exec(
+            q, QStringLiteral("SELECT vCtrRefNo FROM regProcessing WHERE cpLocCode = ? AND ") + where,
+            QVariantList{app.locCode.trimmed()} + values, error))
         return false;
     bool carried = false;
     while (!carried && q.next())

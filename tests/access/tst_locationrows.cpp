@@ -243,16 +243,19 @@ void addRacedApplication()
 qint64 racedRowsUnder(const QString& kind, const QString& ref)
 {
     const QMap<QString, QString> counts{
-        {QStringLiteral("answers"), QStringLiteral("SELECT COUNT(*) FROM regAppChkLstDtlsAfterInsp WHERE "
-                                                   "cpLocCode = 'BR2' AND nfkCritDtlId = 801 AND vfkRefNo = ?")},
+        {QStringLiteral("answers"),
+         QStringLiteral("SELECT COUNT(*) FROM regAppChkLstDtlsAfterInsp WHERE "
+                        "cpLocCode = 'BR2' AND nfkCritDtlId = 801 AND vfkRefNo = ?")},
         {QStringLiteral("director"), QStringLiteral("SELECT COUNT(*) FROM regPBDtls WHERE npSno = %1 AND "
                                                     "vfkRefNo = ?")
                                          .arg(kRacedPerson)},
-        {QStringLiteral("staff"), QStringLiteral("SELECT COUNT(*) FROM regFUStaff WHERE npSno = %1 AND vfkRefNo = ?")
-                                      .arg(kRacedPerson)},
-        {QStringLiteral("submission"), QStringLiteral("SELECT COUNT(*) FROM regAppStatuses WHERE npCtrId = %1 "
-                                                      "AND npStatusCode = 35 AND vDocRefNo = ?")
-                                           .arg(kRacedCtr)}};
+        {QStringLiteral("staff"),
+         QStringLiteral("SELECT COUNT(*) FROM regFUStaff WHERE npSno = %1 AND vfkRefNo = ?")
+             .arg(kRacedPerson)},
+        {QStringLiteral("submission"),
+         QStringLiteral("SELECT COUNT(*) FROM regAppStatuses WHERE npCtrId = %1 "
+                        "AND npStatusCode = 35 AND vDocRefNo = ?")
+             .arg(kRacedCtr)}};
     return number(counts.value(kind), {ref});
 }
 
@@ -271,7 +274,8 @@ QString saveRacedRow(Connection& cn, const QString& kind, const QString& userId)
         app.serial = 1;
         app.refNo = kRacedRef;
         saved = AfterInspChecklistStore(cn).save(
-            app, {ChecklistLine{801, 0, true, QDate::currentDate(), QStringLiteral("seen"), QStringLiteral("NA")}},
+            app,
+            {ChecklistLine{801, 0, true, QDate::currentDate(), QStringLiteral("seen"), QStringLiteral("NA")}},
             userId, QDate::currentDate(), &e);
     } else if (kind == QLatin1String("director")) {
         DirectorBiodata d;
@@ -279,14 +283,15 @@ QString saveRacedRow(Connection& cn, const QString& kind, const QString& userId)
         saved = BiodataStore(cn, PersonKind::Director)
                     .saveDirector({kOtherOffice, kRacedCtr, kRacedRef, kRacedPerson}, d, {}, {}, userId, &e);
     } else if (kind == QLatin1String("staff")) {
-        saved = cn.exec(QStringLiteral("INSERT INTO regFUStaff (npSno, cpLocCode, npCtrId, vfkRefNo, nfkApplID, "
-                                       "vStaffName, vkfUserId) VALUES (?, 'BR2', ?, ?, 11, 'Site Agent', ?)"),
-                        {kRacedPerson, kRacedCtr, kRacedRef, userId}, &e);
+        saved =
+            cn.exec(QStringLiteral("INSERT INTO regFUStaff (npSno, cpLocCode, npCtrId, vfkRefNo, nfkApplID, "
+                                   "vStaffName, vkfUserId) VALUES (?, 'BR2', ?, ?, 11, 'Site Agent', ?)"),
+                    {kRacedPerson, kRacedCtr, kRacedRef, userId}, &e);
     } else {
         const BoardSaveOutcome out =
             SubmissionStore(cn, kOtherOffice, userId)
-                .save(MeetingBody::Board, QDate::currentDate(), {{{kRacedCtr, 1}, kRacedRef, QString(), true}},
-                      QDateTime::currentDateTime(), &e);
+                .save(MeetingBody::Board, QDate::currentDate(),
+                      {{{kRacedCtr, 1}, kRacedRef, QString(), true}}, QDateTime::currentDateTime(), &e);
         if (out.result == BoardSaveOutcome::Saved)
             return out.renamed.join(u',');
     }
@@ -610,8 +615,8 @@ void TestLocationRows::aClerkWritesNoRowHisWindowsWouldNot_data()
     for (const auto& [named, number] : {std::pair{"a reference no application carries", "R1-Z"},
                                         std::pair{"another applicant's reference", "R1-B"},
                                         std::pair{"another application's receipt", "RC-502"}})
-        QTest::newRow(qPrintable(QStringLiteral("he records a stage of his application under %1")
-                                     .arg(QLatin1String(named))))
+        QTest::newRow(qPrintable(
+            QStringLiteral("he records a stage of his application under %1").arg(QLatin1String(named))))
             << QStringList{QStringLiteral("INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, "
                                           "npRegProcId, npStatusCode, dStatus_date, vDocRefNo, nAmount, "
                                           "vRemarks, vfkUserId) VALUES ('BR1', 501, 11, 1, 25, current_date, "
@@ -620,7 +625,8 @@ void TestLocationRows::aClerkWritesNoRowHisWindowsWouldNot_data()
             << "SELECT string_agg(npStatusCode::text, ',' ORDER BY npStatusCode) FROM regAppStatuses WHERE "
                "npCtrId = 501"
             << "11,20"
-            << QStringLiteral("no application of contractor 501 at BR1 carries '%1'").arg(QLatin1String(number));
+            << QStringLiteral("no application of contractor 501 at BR1 carries '%1'")
+                   .arg(QLatin1String(number));
     QTest::newRow("he loosens the key staff from the application first")
         << QStringList{"BEGIN", "UPDATE regFUStaff SET vfkRefNo = 'LOOSE' WHERE npCtrId = 504",
                        "DELETE FROM regAppStatuses WHERE npCtrId = 504",
@@ -905,11 +911,15 @@ void TestLocationRows::whatTheWindowsWriteIsNotRefused_data()
         << "SELECT string_agg(npCtrId || '/' || vReceiptNo, ',') FROM regProcessing WHERE vCtrRefNo = 'R1-E'"
         << "603/RC-2";
     QTest::newRow("stages of his application under its reference in other letters, and under none")
-        << QStringList{"INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
-                       "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId) VALUES ('BR1', 501, 11, 1, 25, "
-                       "current_date, 'r1-a', 0, 'NA', '%USER%'), ('BR1', 501, 11, 1, 15, current_date, 'na', 0, "
+        << QStringList{"INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, "
+                       "npStatusCode, "
+                       "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId) VALUES ('BR1', 501, 11, 1, "
+                       "25, "
+                       "current_date, 'r1-a', 0, 'NA', '%USER%'), ('BR1', 501, 11, 1, 15, current_date, "
+                       "'na', 0, "
                        "'NA', '%USER%')"}
-        << "SELECT string_agg(npStatusCode || ' ' || vDocRefNo, ',' ORDER BY npStatusCode) FROM regAppStatuses "
+        << "SELECT string_agg(npStatusCode || ' ' || vDocRefNo, ',' ORDER BY npStatusCode) FROM "
+           "regAppStatuses "
            "WHERE npCtrId = 501"
         << "11 RC-501,15 na,20 NA,25 r1-a";
     QTest::newRow("the stale sweep's row of BR2's stale application")
@@ -2074,7 +2084,8 @@ void TestLocationRows::noRefusalShownToTheClerkNamesATableOrAColumn_data()
         << dbtext::kNoRight;
     QTest::newRow("a status under a reference no application carries")
         << QStringList{} << QStringList{}
-        << "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, dStatus_date, "
+        << "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
+           "dStatus_date, "
            "vDocRefNo, nAmount, vRemarks, vfkUserId) VALUES ('BR1', 501, 11, 1, 25, current_date, 'R1-Z', 0, "
            "'NA', '%USER%')"
         << "no application of contractor 501 at BR1 carries 'R1-Z'";
@@ -2197,10 +2208,11 @@ void TestLocationRows::aRowWrittenWhileItsApplicationIsRenamedStaysWithIt()
     const ServerUser renamer = m_users.clerk;
     const ServerUser saver{serverUserId(QStringLiteral("Clerk_BR2")), QStringLiteral("clerk-of-br2")};
     DbError e;
-    QVERIFY2(access::RoleStore(cnVEK()).addUser({saver.id, kOtherOffice, QString(), {access::kRegistrationModule}},
-                                                saver.password, &e),
+    QVERIFY2(access::RoleStore(cnVEK()).addUser(
+                 {saver.id, kOtherOffice, QString(), {access::kRegistrationModule}}, saver.password, &e),
              qPrintable(e.message()));
-    const auto first = logInAs(renameFirst ? renamer.id : saver.id, renameFirst ? renamer.password : saver.password, &e);
+    const auto first =
+        logInAs(renameFirst ? renamer.id : saver.id, renameFirst ? renamer.password : saver.password, &e);
     QVERIFY2(first, qPrintable(e.message()));
     // The other clerk's session is made before the held transaction, so that a check failing half-way
     // lets go of the lock before it waits for the other to end.
@@ -2226,8 +2238,9 @@ void TestLocationRows::aRowWrittenWhileItsApplicationIsRenamedStaysWithIt()
         QVERIFY2(said.isEmpty() ? saveSaid.isEmpty() : saveSaid.contains(said), qPrintable(saveSaid));
     else
         QVERIFY2(secondSaid.isEmpty(), qPrintable(QStringLiteral("the rename: ") + secondSaid));
-    QCOMPARE(sql(QStringLiteral("SELECT vCtrRefNo FROM regProcessing WHERE npCtrId = ?"), {kRacedCtr}).toString(),
-             kRacedNewRef);
+    QCOMPARE(
+        sql(QStringLiteral("SELECT vCtrRefNo FROM regProcessing WHERE npCtrId = ?"), {kRacedCtr}).toString(),
+        kRacedNewRef);
     QCOMPARE(racedRowsUnder(kind, kRacedRef), 0);
     QCOMPARE(racedRowsUnder(kind, kRacedNewRef), underNew);
 }

@@ -116,9 +116,11 @@ QStringList atOnce(int count, const std::function<QString(Connection&)>& work)
 // reference numbers begin "B" there, and its reference is "BClass 2/000<ctr>/2026" (its class applied).
 QString renamable(const AppKey& key)
 {
-    if (number(QStringLiteral("SELECT COUNT(*) FROM tblControlId WHERE cpLocCode = 'LOC1' AND npCtrlId = 5")) == 0)
-        sql(QStringLiteral("INSERT INTO tblControlId (cpLocCode, npCtrlId, cpType, vModuleID, vTblName, vPreFixVal)"
-                           " VALUES ('LOC1', 5, 'T', 'REG', 'regProcessing', 'B')"));
+    if (number(QStringLiteral(
+            "SELECT COUNT(*) FROM tblControlId WHERE cpLocCode = 'LOC1' AND npCtrlId = 5")) == 0)
+        sql(QStringLiteral(
+            "INSERT INTO tblControlId (cpLocCode, npCtrlId, cpType, vModuleID, vTblName, vPreFixVal)"
+            " VALUES ('LOC1', 5, 'T', 'REG', 'regProcessing', 'B')"));
     const QString ref = QStringLiteral("BClass 2/%1/2026").arg(key.ctrId, 4, 10, QLatin1Char('0'));
     sql(QStringLiteral("UPDATE regProcessing SET vCtrRefNo = ? WHERE npCtrId = ? AND npRegProcId = ?"),
         {ref, key.ctrId, key.regProcId});
@@ -144,9 +146,10 @@ QString changeBasicInfo(const AppKey& key, const QString& location, qint64 appli
     info.classAppliedId = applied;
     info.registered = approved.has_value();
     info.classApprovedId = approved.value_or(0);
-    info.approvalDate = toDate(sql(QStringLiteral("SELECT dApprovedDate FROM regProcessing WHERE npCtrId = ? AND "
-                                                  "npRegProcId = ?"),
-                                   {key.ctrId, key.regProcId}));
+    info.approvalDate =
+        toDate(sql(QStringLiteral("SELECT dApprovedDate FROM regProcessing WHERE npCtrId = ? AND "
+                                  "npRegProcId = ?"),
+                   {key.ctrId, key.regProcId}));
     info.regNo = regNo;
     info.oldRegNo = regNo;
     info.userId = clerk;
@@ -757,7 +760,8 @@ private slots:
     {
         QFETCH(bool, decision);
         QFETCH(QString, renamedAt);
-        const AppKey key = decision ? submittedToManagement(1) : addApplication(1, QStringLiteral("Applicant 1"));
+        const AppKey key =
+            decision ? submittedToManagement(1) : addApplication(1, QStringLiteral("Applicant 1"));
         if (!decision)
             addStatus(key, 20, day(1));
         const QString listed = renamable(key);
@@ -783,7 +787,8 @@ private slots:
                             {decision ? 30 : 25}),
                  QStringList{carried});
         // A list read after the rename names nothing.
-        const AppKey next = decision ? submittedToManagement(2) : addApplication(2, QStringLiteral("Applicant 2"));
+        const AppKey next =
+            decision ? submittedToManagement(2) : addApplication(2, QStringLiteral("Applicant 2"));
         if (!decision)
             addStatus(next, 20, day(1));
         out = decision ? decide(meeting(MeetingBody::Management, day(6)), {decided(next, 2, Approved)}, &e)
@@ -800,12 +805,16 @@ private slots:
     void anUnchangedDecisionLeavesTheApplicationAsItStands_data()
     {
         QTest::addColumn<QString>("renamedAt");
-        QTest::addColumn<QString>("change"); // what the clerk changes of the decision shown
+        QTest::addColumn<QString>("change");  // what the clerk changes of the decision shown
         QTest::addColumn<qint64>("approved"); // the application's class afterwards
-        QTest::newRow("at its location, saved as it was") << "LOC1" << "" << qint64(2);
-        QTest::newRow("at another location, saved as it was") << "LOC2" << "" << qint64(2);
-        QTest::newRow("at another location, a remark alone") << "LOC2" << "remark" << qint64(2);
-        QTest::newRow("at another location, the class changed") << "LOC2" << "class" << qint64(1);
+        QTest::newRow("at its location, saved as it was") << "LOC1"
+                                                          << "" << qint64(2);
+        QTest::newRow("at another location, saved as it was") << "LOC2"
+                                                              << "" << qint64(2);
+        QTest::newRow("at another location, a remark alone") << "LOC2"
+                                                             << "remark" << qint64(2);
+        QTest::newRow("at another location, the class changed") << "LOC2"
+                                                                << "class" << qint64(1);
     }
     void anUnchangedDecisionLeavesTheApplicationAsItStands()
     {
@@ -827,9 +836,10 @@ private slots:
         StoredMeeting found;
         QVERIFY(store.findMeeting(MeetingBody::Board, day(5), &found));
         QCOMPARE(found.decisions.size(), 1);
-        QCOMPARE(changeBasicInfo(key, renamedAt, 2, 2, QStringLiteral("REG-1")), QStringLiteral("BClass 2/0001/2026"));
-        const QString application = QStringLiteral(
-            "SELECT nClassApproved, dApprovedDate, vfkUserId, dLast_Update_Date FROM regProcessing WHERE npCtrId = 1");
+        QCOMPARE(changeBasicInfo(key, renamedAt, 2, 2, QStringLiteral("REG-1")),
+                 QStringLiteral("BClass 2/0001/2026"));
+        const QString application = QStringLiteral("SELECT nClassApproved, dApprovedDate, vfkUserId, "
+                                                   "dLast_Update_Date FROM regProcessing WHERE npCtrId = 1");
         const QStringList changed = storedRows(application);
         QVERIFY2(changed.value(0).startsWith(QStringLiteral("2|")), qPrintable(changed.join(u' ')));
 
@@ -845,13 +855,16 @@ private slots:
         else if (change == QLatin1String("class"))
             row.classDecided = 1;
         DbError e;
-        const BoardSaveOutcome out = DecisionStore(cnVEK(), QStringLiteral("LOC1"), clerkId()).save(m, {row}, kNow, &e);
+        const BoardSaveOutcome out =
+            DecisionStore(cnVEK(), QStringLiteral("LOC1"), clerkId()).save(m, {row}, kNow, &e);
         QVERIFY2(out.result == BoardSaveOutcome::Saved, qPrintable(e.message()));
         QCOMPARE(out.statusRows, 0);
-        QCOMPARE(number(QStringLiteral("SELECT nClassApproved FROM regProcessing WHERE npCtrId = 1")), approved);
+        QCOMPARE(number(QStringLiteral("SELECT nClassApproved FROM regProcessing WHERE npCtrId = 1")),
+                 approved);
         if (change != QLatin1String("class"))
             QCOMPARE(storedRows(application), changed);
-        QCOMPARE(number(QStringLiteral("SELECT nClassApproved FROM regMBMeetDtls")), change == QLatin1String("class") ? 1 : 3);
+        QCOMPARE(number(QStringLiteral("SELECT nClassApproved FROM regMBMeetDtls")),
+                 change == QLatin1String("class") ? 1 : 3);
     }
 
     // Four clerks submitting one application from lists that showed it waiting: one lands, and the

@@ -74,8 +74,9 @@ QString saveRowOf(const QString& kind, const QString& ref)
     } else if (kind == QLatin1String("director")) {
         DirectorBiodata d;
         d.birthPlace = QStringLiteral("Moshi");
-        saved = BiodataStore(cnVEK(), PersonKind::Director)
-                    .saveDirector({QStringLiteral("LOC1"), 7, ref, 71}, d, {}, {}, QStringLiteral("tester"), &e);
+        saved =
+            BiodataStore(cnVEK(), PersonKind::Director)
+                .saveDirector({QStringLiteral("LOC1"), 7, ref, 71}, d, {}, {}, QStringLiteral("tester"), &e);
     } else {
         StaffBiodata b;
         b.passportNo = QStringLiteral("P-71");
@@ -89,7 +90,7 @@ qint64 rowsOfUnder(const QString& kind, const QString& ref)
 {
     const QString table = kind == QLatin1String("answers")    ? QStringLiteral("regAppChkLstDtlsAfterInsp")
                           : kind == QLatin1String("director") ? QStringLiteral("regPBDtls")
-                                                               : QStringLiteral("regStaffPbDtls");
+                                                              : QStringLiteral("regStaffPbDtls");
     return number(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE vfkRefNo = ?").arg(table), {ref});
 }
 
@@ -155,11 +156,13 @@ private slots:
         QFETCH(QString, kind);
         seedCodes();
         const AppDetailKey old = addApplication(QStringLiteral("LOC1"), 7, 1, kGuardOldRef);
-        sql(QStringLiteral("INSERT INTO regTFURegShareholders (npSno, cpLocCode, npCtrId, vfkRefNo, nApplTypeID, "
-                           "vFname) VALUES (71, 'LOC1', 7, ?, 11, 'Eve')"),
+        sql(QStringLiteral(
+                "INSERT INTO regTFURegShareholders (npSno, cpLocCode, npCtrId, vfkRefNo, nApplTypeID, "
+                "vFname) VALUES (71, 'LOC1', 7, ?, 11, 'Eve')"),
             {kGuardOldRef});
-        sql(QStringLiteral("INSERT INTO regFUStaff (npSno, cpLocCode, npCtrId, vfkRefNo, nfkApplID, vStaffName) "
-                           "VALUES (71, 'LOC1', 7, ?, 11, 'Site Agent')"),
+        sql(QStringLiteral(
+                "INSERT INTO regFUStaff (npSno, cpLocCode, npCtrId, vfkRefNo, nfkApplID, vStaffName) "
+                "VALUES (71, 'LOC1', 7, ?, 11, 'Site Agent')"),
             {kGuardOldRef});
         const RenameResult r = RenameReferenceNo(cnVEK()).save(renaming(old));
         QVERIFY2(r.ok, qPrintable(r.message + r.error.message()));

@@ -827,13 +827,15 @@ void TestStatusEvents::twoClerksSavingEventsOfOneContractorGoInTurn()
     // The second clerk's save, on a session of his own.
     other.emplace(QStringLiteral("second_clerk"), cnVEK().dataSource(), QString(), [&](Connection& cn) {
         DbError oe;
-        return StatusEventStore(cn, EventSource::Registered).save(15, kDay1, secondRows, {}, kLoc, m_userId, &oe)
+        return StatusEventStore(cn, EventSource::Registered)
+                       .save(15, kDay1, secondRows, {}, kLoc, m_userId, &oe)
                    ? QString()
                    : oe.message();
     });
     if (server)
-        QVERIFY2(other->seenWaiting() == shared, shared ? "the second save went on while the first one held the contractor"
-                                                        : "a save of other contractors waited for the first one");
+        QVERIFY2(other->seenWaiting() == shared,
+                 shared ? "the second save went on while the first one held the contractor"
+                        : "a save of other contractors waited for the first one");
     else
         QVERIFY2(!other->endedWithin(300), "the second save went on while the first one held the contractor");
     QVERIFY2(held.commit(&e), qPrintable(e.message()));

@@ -144,7 +144,8 @@ DataSource loginOf(const ServerUser& user)
 
 } // namespace
 
-SessionAside::SessionAside(const QString& name, const ServerUser& user, std::function<QString(Connection&)> work)
+SessionAside::SessionAside(const QString& name, const ServerUser& user,
+                           std::function<QString(Connection&)> work)
     : SessionAside(name, loginOf(user), user.password, std::move(work))
 {}
 
