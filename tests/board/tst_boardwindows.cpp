@@ -60,6 +60,23 @@ void tick(frmMBSub& w, int row, const QString& remark = QString())
     w.msfGrid->setTextMatrix(row, 4, remark);
 }
 
+// Lists the pending applications in the decision window (`decision`) or the submission window, and
+// takes the first row: in a new meeting approved in Class 3, the meeting's details `typed`; or ticked,
+// its remark `typed`.
+void listAndTakeTheFirstRow(bool decision, frmMgmtBoardApproval& mb, frmMBSub& sub, const QString& typed)
+{
+    if (decision) {
+        mb.cmdSearch->click();
+        mb.cmdNew->click();
+        decideRow(mb, 1, QStringLiteral("Class 3"), QStringLiteral("Approved"));
+        mb.txtMeetDtls->setText(typed);
+    } else {
+        sub.cmdSearch->click();
+        sub.cmdEdit->click();
+        tick(sub, 1, typed);
+    }
+}
+
 // Shows a window at a size at which every column of its grid can be clicked; whether it was exposed.
 bool shownForClicks(QWidget& w)
 {
@@ -553,16 +570,7 @@ private slots:
         test::Messages messages;
         frmMgmtBoardApproval mb;
         frmMBSub sub;
-        if (decision) {
-            mb.cmdSearch->click();
-            mb.cmdNew->click();
-            decideRow(mb, 1, QStringLiteral("Class 3"), QStringLiteral("Approved"));
-            mb.txtMeetDtls->setText(QStringLiteral("June"));
-        } else {
-            sub.cmdSearch->click();
-            sub.cmdEdit->click();
-            tick(sub, 1);
-        }
+        listAndTakeTheFirstRow(decision, mb, sub, QStringLiteral("June"));
         sql(QStringLiteral("UPDATE regProcessing SET vCtrRefNo = 'REF1/B' WHERE npCtrId = 1"));
         (decision ? mb.cmdSave : sub.cmdSave)->click();
         QCOMPARE(messages.texts(),
@@ -595,16 +603,7 @@ private slots:
         frmMBSub sub;
         FlexGrid* grid = decision ? mb.msfGrid : sub.msfGrid;
         QPushButton* save = decision ? mb.cmdSave : sub.cmdSave;
-        if (decision) {
-            mb.cmdSearch->click();
-            mb.cmdNew->click();
-            decideRow(mb, 1, QStringLiteral("Class 3"), QStringLiteral("Approved"));
-            mb.txtMeetDtls->setText(QStringLiteral("MINE"));
-        } else {
-            sub.cmdSearch->click();
-            sub.cmdEdit->click();
-            tick(sub, 1, QStringLiteral("MINE"));
-        }
+        listAndTakeTheFirstRow(decision, mb, sub, QStringLiteral("MINE"));
         QCOMPARE(grid->rows(), 2);
         // The other clerk, meanwhile, on his own connection.
         if (decision) {
