@@ -7,8 +7,9 @@
 --     its application is open waits for the rename's end and is then judged against the reference
 --     the application carries: a row under the old one is refused. A rename that meets such a row
 --     waits for the end of its transaction, and the carry of 0390, a statement after the wait, then
---     finds the row committed and carries it. A row's reference a user no longer changes at all:
---     the rename that did is carried by the server alone (0390), and the users' rights follow.
+--     finds the row committed and carries it. So is a row a user gives another reference (0370: the
+--     temporary registration's bankers and shareholders that a deleted file hands to the contractor's
+--     other application; a rename no longer needs the users to change a row's reference, 0390).
 --   - A status of an application (which ties to it by its contractor and serial) names in its
 --     document column the reference an application of its location and contractor carries, the
 --     receipt number its application was received on, or "NA" (or nothing): a status the program
@@ -73,8 +74,41 @@ REFERENCING NEW TABLE AS new_rows FOR EACH STATEMENT EXECUTE FUNCTION vek_rows_o
     'n.vdocrefno IS NULL OR upper(btrim(n.vdocrefno::text)) IN ('''', ''NA'') OR EXISTS (SELECT 1 FROM regProcessing p WHERE p.cpLocCode = n.cploccode AND p.npCtrId = n.npctrid AND (p.vCtrRefNo = n.vdocrefno OR (p.npRegProcId = n.npregprocid AND p.vReceiptNo = n.vdocrefno)))',
     'n.vdocrefno');
 
+-- A row of an application takes a new reference only as its application gives it: the reference of
+-- an application of the row's location (and of its contractor and serial, where the row names them),
+-- locked as a rename of it waits for before the row is judged.
+--@postgresql
+CREATE OR REPLACE FUNCTION vek_reference_carried() RETURNS trigger LANGUAGE plpgsql AS '
+DECLARE
+    n jsonb := to_jsonb(NEW);
+    reference text := n ->> TG_ARGV[0];
+BEGIN
+    IF (SELECT c.relnamespace FROM pg_class c WHERE c.oid = TG_RELID)
+       IS DISTINCT FROM (SELECT c.relnamespace FROM pg_class c WHERE c.oid = ''regprocessing''::regclass) THEN
+        RAISE EXCEPTION ''vek_reference_carried runs for the tables of the register only, not for %.%.'', TG_TABLE_SCHEMA, TG_TABLE_NAME
+            USING ERRCODE = ''42501'';
+    END IF;
+    IF reference IS NOT DISTINCT FROM to_jsonb(OLD) ->> TG_ARGV[0] OR NOT vek_rules_hold(TG_RELID) THEN
+        RETURN NEW;
+    END IF;
+    PERFORM 1 FROM regProcessing p WHERE p.cpLocCode = NEW.cpLocCode AND p.vCtrRefNo = reference::{{CITEXT}}
+        AND (TG_ARGV[1] = '''' OR p.npCtrId = (n ->> TG_ARGV[1])::bigint)
+        AND (TG_ARGV[2] = '''' OR p.npRegProcId = (n ->> TG_ARGV[2])::bigint)
+        ORDER BY p.npCtrId, p.npRegProcId FOR SHARE OF p;
+    IF reference IS NULL OR NOT EXISTS (
+            SELECT 1 FROM regProcessing p WHERE p.cpLocCode = NEW.cpLocCode AND p.vCtrRefNo = reference::{{CITEXT}}
+            AND (TG_ARGV[1] = '''' OR p.npCtrId = (n ->> TG_ARGV[1])::bigint)
+            AND (TG_ARGV[2] = '''' OR p.npRegProcId = (n ->> TG_ARGV[2])::bigint)) THEN
+        RAISE EXCEPTION ''A record takes the reference of its application only: no application at % carries %.'',
+            NEW.cpLocCode, quote_nullable(reference) USING ERRCODE = ''42501'', DETAIL = ''Table: '' || TG_TABLE_NAME;
+    END IF;
+    RETURN NEW;
+END';
+
 --@postgresql
 DO 'BEGIN
     EXECUTE format(''ALTER FUNCTION %I.vek_rows_of_a_stored_application() SET search_path = pg_catalog, %I, pg_temp'',
+                   current_schema(), current_schema());
+    EXECUTE format(''ALTER FUNCTION %I.vek_reference_carried() SET search_path = pg_catalog, %I, pg_temp'',
                    current_schema(), current_schema());
 END';

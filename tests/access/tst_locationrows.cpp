@@ -24,6 +24,7 @@
 #include "register/frmChangeInfo.h"
 #include "shell/StaleApplications.h"
 #include "shell/VEKDatEnv.h"
+#include "tempreg/TempRegStore.h"
 #include "tests/register/RegisterFixture.h"
 
 #include <QRegularExpression>
@@ -231,12 +232,50 @@ const QString kRacedNewRef = QStringLiteral("PFive/0611/2026");
 constexpr qint64 kRacedCtr = 611;
 constexpr qint64 kRacedPerson = 6110; // the director, and the key staff member written with psql
 
+// Its two temporary registrations: A (serial 2) and B (serial 3), each with a banker stamped with its
+// reference. A's file deleted hands A's banker to B; B is renamed (with psql: Change of Basic Info
+// renames no temporary registration) to "T-0611-C".
+const QString kTempRef = QStringLiteral("T-0611-A");
+const QString kHeirRef = QStringLiteral("T-0611-B");
+const QString kHeirNewRef = QStringLiteral("T-0611-C");
+
+bool racesTheTemporaryFile(const QString& kind)
+{
+    return kind == QLatin1String("handed") || kind == QLatin1String("retied");
+}
+
 void addRacedApplication()
 {
     addOfficeApplication({"BR2", kRacedCtr, "PFour/0611/2026", "Echo Works", 30, {11, 20, 25, 30}});
     sql(QStringLiteral("INSERT INTO regTFURegShareholders (npSno, cpLocCode, npCtrId, vfkRefNo, nApplTypeID, "
                        "vFname, vSurName) VALUES (?, 'BR2', ?, ?, 11, 'Eve', 'Mosha')"),
         {kRacedPerson, kRacedCtr, kRacedRef});
+    for (const auto& [serial, ref] : {std::pair{2, kTempRef}, std::pair{3, kHeirRef}}) {
+        sql(QStringLiteral(
+                "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, nTypeId, "
+                "npApplTypeId, nClassApplied, nCategoryId, dAppRecptDate, vReceiptNo, vfkUserId) "
+                "VALUES ('BR2', ?, ?, ?, 'Echo Works', ?, 13, ?, ?, ?, ?, 'gen')"),
+            {kRacedCtr, serial, ref, kType, kClassFour, kCategory, daysAgo(20),
+             QStringLiteral("RC-611%1").arg(serial)});
+        sql(QStringLiteral(
+                "INSERT INTO regTFURegBank (cpLocCode, npCtrId, npApplTypeID, vfkRefNo, vBankName) "
+                "VALUES ('BR2', ?, 13, ?, ?)"),
+            {kRacedCtr, ref, QStringLiteral("Bank of ") + ref});
+    }
+}
+
+// The application a race renames: its serial, and its reference before and after.
+struct RacedApplication
+{
+    qint64 serial;
+    QString ref;
+    QString newRef;
+};
+
+RacedApplication racedApplication(const QString& kind)
+{
+    return racesTheTemporaryFile(kind) ? RacedApplication{3, kHeirRef, kHeirNewRef}
+                                       : RacedApplication{1, kRacedRef, kRacedNewRef};
 }
 
 // The rows of the application that a save of `kind` writes, under the reference `ref`.
@@ -255,14 +294,21 @@ qint64 racedRowsUnder(const QString& kind, const QString& ref)
         {QStringLiteral("submission"),
          QStringLiteral("SELECT COUNT(*) FROM regAppStatuses WHERE npCtrId = %1 "
                         "AND npStatusCode = 35 AND vDocRefNo = ?")
-             .arg(kRacedCtr)}};
+             .arg(kRacedCtr)},
+        {QStringLiteral("handed"),
+         QStringLiteral("SELECT COUNT(*) FROM regTFURegBank WHERE vBankName = 'Bank of "
+                        "T-0611-A' AND vfkRefNo = ?")},
+        {QStringLiteral("retied"),
+         QStringLiteral("SELECT COUNT(*) FROM regTFURegBank WHERE vBankName = 'Bank of "
+                        "T-0611-A' AND vfkRefNo = ?")}};
     return number(counts.value(kind), {ref});
 }
 
 // BR2's clerk writes a row of `kind` for the application under the reference his window read: the
 // after-inspection answer of an item, the director's biodata, a key staff member with his own client
-// (psql), or the application's Board Paper Submission. What the save said: "" when it landed (the
-// submission: the renames it names), else the refusal's text.
+// (psql), the application's Board Paper Submission, the deletion of temporary registration A's file
+// (which hands A's banker to B), or A's banker given B's reference with psql. What the save said: ""
+// when it landed (the submission: the renames it names), else the refusal's text.
 QString saveRacedRow(Connection& cn, const QString& kind, const QString& userId)
 {
     DbError e;
@@ -282,6 +328,14 @@ QString saveRacedRow(Connection& cn, const QString& kind, const QString& userId)
         d.birthPlace = QStringLiteral("Moshi");
         saved = BiodataStore(cn, PersonKind::Director)
                     .saveDirector({kOtherOffice, kRacedCtr, kRacedRef, kRacedPerson}, d, {}, {}, userId, &e);
+    } else if (kind == QLatin1String("handed")) {
+        saved = TempRegStore(cn).deleteFile({kOtherOffice, kRacedCtr, kTempRef, appltype::kTemporary, 2}, {},
+                                            nullptr, &e);
+    } else if (kind == QLatin1String("retied")) {
+        saved =
+            cn.exec(QStringLiteral("UPDATE regTFURegBank SET vfkRefNo = ?, vfkUserID = ? WHERE cpLocCode = "
+                                   "'BR2' AND vfkRefNo = ?"),
+                    {kHeirRef, userId, kTempRef}, &e);
     } else if (kind == QLatin1String("staff")) {
         saved =
             cn.exec(QStringLiteral("INSERT INTO regFUStaff (npSno, cpLocCode, npCtrId, vfkRefNo, nfkApplID, "
@@ -298,9 +352,19 @@ QString saveRacedRow(Connection& cn, const QString& kind, const QString& userId)
     return saved ? QString() : e.text.section(u'\n', 0, 0);
 }
 
-// BR1's clerk renames the application to class Five in Change of Basic Info: "" when it landed.
-QString renameRacedApplication(Connection& cn, const QString& userId)
+// BR1's clerk renames the application to class Five in Change of Basic Info (temporary registration B,
+// with psql): "" when it landed.
+QString renameRacedApplication(Connection& cn, const QString& kind, const QString& userId)
 {
+    if (racesTheTemporaryFile(kind)) {
+        DbError e;
+        return cn.exec(
+                   QStringLiteral("UPDATE regProcessing SET vCtrRefNo = ?, vfkUserId = ? WHERE cpLocCode = "
+                                  "'BR2' AND npCtrId = ? AND npRegProcId = 3"),
+                   {kHeirNewRef, userId, kRacedCtr}, &e)
+                   ? QString()
+                   : e.text;
+    }
     BasicInfo info;
     info.app = AppDetailKey{kOtherOffice, kRacedCtr, kRacedRef, 11, 1};
     info.name = QStringLiteral("Echo Works");
@@ -2193,6 +2257,13 @@ void TestLocationRows::aRowWrittenWhileItsApplicationIsRenamedStaysWithIt_data()
         << "Rows of an application (key staff) are added only for an application stored at their location: "
            "none is stored as BR2/611/PFour/0611/2026"
         << 0;
+    QTest::newRow("a temporary file deleted, its banker handed on first") << "handed" << false << "" << 1;
+    QTest::newRow("a temporary file deleted, renamed first") << "handed" << true << "" << 1;
+    QTest::newRow("a banker handed on with psql first") << "retied" << false << "" << 1;
+    QTest::newRow("a banker handed on with psql, renamed first")
+        << "retied" << true
+        << "A record takes the reference of its application only: no application at BR2 carries 'T-0611-B'"
+        << 0;
     QTest::newRow("Board Paper Submission, saved first") << "submission" << false << "" << 1;
     QTest::newRow("Board Paper Submission, renamed first")
         << "submission" << true << "PFour/0611/2026 (now PFive/0611/2026)" << 1;
@@ -2220,11 +2291,12 @@ void TestLocationRows::aRowWrittenWhileItsApplicationIsRenamedStaysWithIt()
     Transaction held(*first);
     QVERIFY(held);
     const QString firstSaid =
-        renameFirst ? renameRacedApplication(*first, renamer.id) : saveRacedRow(*first, kind, saver.id);
+        renameFirst ? renameRacedApplication(*first, kind, renamer.id) : saveRacedRow(*first, kind, saver.id);
     QVERIFY2(firstSaid.isEmpty(), qPrintable(firstSaid));
     second = std::make_unique<SessionAside>(
         QStringLiteral("raced_second_clerk"), renameFirst ? saver : renamer, [=](Connection& cn) {
-            return renameFirst ? saveRacedRow(cn, kind, saver.id) : renameRacedApplication(cn, renamer.id);
+            return renameFirst ? saveRacedRow(cn, kind, saver.id)
+                               : renameRacedApplication(cn, kind, renamer.id);
         });
     if (!second->seenWaiting())
         QFAIL(qPrintable(QStringLiteral("the other clerk's %1 went on beside the open %2, and said: %3")
@@ -2238,11 +2310,13 @@ void TestLocationRows::aRowWrittenWhileItsApplicationIsRenamedStaysWithIt()
         QVERIFY2(said.isEmpty() ? saveSaid.isEmpty() : saveSaid.contains(said), qPrintable(saveSaid));
     else
         QVERIFY2(secondSaid.isEmpty(), qPrintable(QStringLiteral("the rename: ") + secondSaid));
-    QCOMPARE(
-        sql(QStringLiteral("SELECT vCtrRefNo FROM regProcessing WHERE npCtrId = ?"), {kRacedCtr}).toString(),
-        kRacedNewRef);
-    QCOMPARE(racedRowsUnder(kind, kRacedRef), 0);
-    QCOMPARE(racedRowsUnder(kind, kRacedNewRef), underNew);
+    const RacedApplication renamed = racedApplication(kind);
+    QCOMPARE(sql(QStringLiteral("SELECT vCtrRefNo FROM regProcessing WHERE npCtrId = ? AND npRegProcId = ?"),
+                 {kRacedCtr, renamed.serial})
+                 .toString(),
+             renamed.newRef);
+    QCOMPARE(racedRowsUnder(kind, renamed.ref), 0);
+    QCOMPARE(racedRowsUnder(kind, renamed.newRef), underNew);
 }
 
 VEK_TEST_MAIN(TestLocationRows)

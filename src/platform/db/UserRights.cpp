@@ -670,6 +670,10 @@ const QList<Entry>& entries()
          "cploccode npctrid vfkrefno npappltypeid vbankadd1 vbankadd2 vbankadd3 vbankadd4 vbankname "
          "vfkuserid dlast_update_date",
          "Applicant details and temporary registration: the bankers: a new row", kWalk},
+        {Users, Update, "regtfuregbank", "vfkrefno",
+         "Temporary registration (frmTempRegApplicantDetails): a file deleted hands the bankers stamped with "
+         "its reference to the contractor's other application there",
+         "suite:tst_tempregfile"},
         {Users, Update, "regtfuregbank",
          "vbankname vbankadd1 vbankadd2 vbankadd3 vbankadd4 vfkuserid dlast_update_date",
          "Applicant details and temporary registration: the bankers: a changed row",
@@ -680,6 +684,10 @@ const QList<Entry>& entries()
          "npsno cploccode npctrid vfkrefno nappltypeid ctechdir nnoofshares npershares nfkcountryid "
          "nfkqualifid vfname vmname vsurname vfkuserid dlast_update_date",
          "Applicant details and temporary registration: the shareholders: a new row", kWalk},
+        {Users, Update, "regtfuregshareholders", "vfkrefno",
+         "Temporary registration (frmTempRegApplicantDetails): a file deleted hands the shareholders stamped "
+         "with its reference to the contractor's other application there",
+         "suite:tst_tempregfile"},
         {Users, Update, "regtfuregshareholders",
          "ctechdir dlast_update_date nfkcountryid nfkqualifid nnoofshares npershares vfkuserid vfname vmname "
          "vsurname",
