@@ -650,23 +650,9 @@ bool lockLoadedReferences(Connection& connection, const QList<AppDetailKey>& key
     std::sort(ordered.begin(), ordered.end(), [](const AppDetailKey& a, const AppDetailKey& b) {
         return std::pair(a.ctrId, a.regProcId) < std::pair(b.ctrId, b.regProcId);
     });
-    for (const AppDetailKey& key : std::as_const(ordered)) {
-        const QString where = QStringLiteral("npCtrId = ? AND npRegProcId = ?");
-        if (!lockRow(connection, QStringLiteral("regProcessing"), where, {key.ctrId, key.regProcId}, error))
+    for (const AppDetailKey& key : std::as_const(ordered))
+        if (!lockApplicationReference(connection, {key.locCode, key.ctrId, key.regProcId, key.refNo}, error))
             return false;
-        DbError e;
-        bool found = false;
-        const QVariant stored =
-            connection.scalar(QStringLiteral("SELECT vCtrRefNo FROM regProcessing WHERE ") + where +
-                                  QStringLiteral(" AND cpLocCode = ?"),
-                              {key.ctrId, key.regProcId, key.locCode.trimmed()}, &e, &found);
-        if (e)
-            return setError(error, e);
-        const QString ref = key.refNo.trimmed();
-        if (!found || ref.isEmpty() || detailvalue::textOf(stored).compare(ref, Qt::CaseInsensitive) != 0)
-            return setError(error,
-                            DbError::make(DbErrorKind::Conflict, referencetext::kNoLongerNamed.arg(ref)));
-    }
     return true;
 }
 

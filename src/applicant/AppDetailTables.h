@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ReadCheck.h"
 #include "platform/db/Transaction.h"
+#include "shell/ApplicationLock.h"
 
 #include <QDateTime>
 #include <QList>
@@ -84,21 +85,11 @@ QString applicationMatchQuery(const QString& refNo, const ApplicationMatch& matc
 // The key of the row `row` is on, read by applicationMatchQuery.
 AppDetailKey matchedKey(const QSqlQuery& row);
 
-namespace referencetext {
-// A save refused because the reference it was loaded with no longer names its application.
-inline const QString kNoLongerNamed =
-    QStringLiteral("The reference number %1 no longer names the application: another user changed or removed "
-                   "it meanwhile. Nothing was saved; search for it again.");
-} // namespace referencetext
-
 // Whether the references a window loaded still name their applications, for a save that writes by
-// reference. In the caller's transaction it locks each key's application row (location,
-// contractor, serial), in the order of contractor and serial so that two saves over the same
-// applications never wait for each other, and reads it again: a rename of a reference locks that
-// row first, so one that came before has landed and one that comes after waits until the
-// caller's transaction ends. False when an application is gone or carries another reference now
-// (a Conflict naming the reference: referencetext::kNoLongerNamed), or on a database error; the
-// caller then writes nothing. Refused outside a transaction.
+// reference: lockApplicationReference for each key (location, contractor, serial, reference), in the
+// order of contractor and serial so that two saves over the same applications never wait for each
+// other. False at the first that fails (a Conflict naming its reference when it no longer names its
+// application); the caller then writes nothing. Refused outside a transaction.
 bool lockLoadedReferences(Connection& connection, const QList<AppDetailKey>& keys, DbError* error = nullptr);
 
 // The detail tables of an application, in the order a save writes them.

@@ -428,6 +428,10 @@ bool BiodataStore::saveAll(const BiodataKey& key, const QStringList& columns, co
     Transaction tx(m_connection);
     if (!tx)
         return setError(error, tx.error());
+    // The rows name the application by its reference: written only while it carries it, under the lock
+    // a rename of it waits for.
+    if (!lockApplicationReference(m_connection, {key.locCode, key.ctrId, 0, key.refNo}, error))
+        return false;
     // Two users saving one new staff member at once: the second waits for the first's row and
     // then updates it. Without the lock both inserts pass the (location, contractor, serial)
     // check and the later one fails on the table's other key, which holds the reference too.

@@ -203,7 +203,11 @@ public:
     // rows get the user and today and keep their key columns. A refused step rolls the whole save
     // back; nothing is left written. The biodata row (as loadDirector or loadStaff read it) and each
     // changed grid row (BiodataGridRow::read) are written only while they are stored as read:
-    // another user's save since refuses the whole save as a Conflict naming the person.
+    // another user's save since refuses the whole save as a Conflict naming the person. First the
+    // application's rows of the location and contractor are locked as a rename of the reference
+    // locks them (lockApplicationReference): when none carries the key's reference any more (another
+    // user renamed or removed it since the search), nothing is written and the save is refused as a
+    // Conflict naming the reference.
     bool saveDirector(const BiodataKey& key, const DirectorBiodata& data, const GridChanges& training,
                       const GridChanges& work, const QString& userId, DbError* error = nullptr);
     bool saveStaff(const BiodataKey& key, const StaffBiodata& data, const GridChanges& training,

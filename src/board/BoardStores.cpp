@@ -101,29 +101,41 @@ bool insertStatus(Connection& cn, const QString& locCode, const AppKey& key, con
                    error);
 }
 
-QString referenceOf(const AppState& state, const QString& shown)
+// The reference a row of the list showed, as the save's lists name the application to the user (the
+// application's own where the row showed none).
+QString shownReference(const AppState& state, const QString& shown)
 {
     return shown.trimmed().isEmpty() ? state.refNo : shown.trimmed();
 }
 
-// Writes the status row `code` of a stage once: only while the application's current status is still
-// `expected`, and refused (listed in `backdated`) when `date` is before its latest status date.
-// False only on a database error.
+// Notes an application the save writes whose reference another user changed since the list showed
+// it: its rows take the reference it carries (read under its lock), and the user is told so.
+void noteRenamed(const AppState& state, const QString& shown, BoardSaveOutcome* out)
+{
+    const QString listed = shown.trimmed();
+    if (!listed.isEmpty() && listed.compare(state.refNo, Qt::CaseInsensitive) != 0)
+        out->renamed << QStringLiteral("%1 (now %2)").arg(listed, state.refNo);
+}
+
+// Writes the status row `code` of a stage once, under the reference the application carries: only
+// while the application's current status is still `expected`, and refused (listed in `backdated` by
+// the reference `shown`) when `date` is before its latest status date. False only on a database error.
 bool recordStage(Connection& cn, const QString& locCode, const AppKey& key, const AppState& state,
-                 int expected, int code, const QDate& date, const QString& ref, const QString& remark,
+                 int expected, int code, const QDate& date, const QString& shown, const QString& remark,
                  const QString& userId, const QDateTime& now, BoardSaveOutcome* out, DbError* error)
 {
     if (state.current != expected) {
-        out->alreadyMoved << ref;
+        out->alreadyMoved << shownReference(state, shown);
         return true;
     }
     if (state.latest.isValid() && date < state.latest) {
-        out->backdated << ref;
+        out->backdated << shownReference(state, shown);
         return true;
     }
-    if (!insertStatus(cn, locCode, key, state, code, date, ref, remark, userId, now, error))
+    if (!insertStatus(cn, locCode, key, state, code, date, state.refNo, remark, userId, now, error))
         return false;
     ++out->statusRows;
+    noteRenamed(state, shown, out);
     return true;
 }
 
@@ -331,7 +343,7 @@ BoardSaveOutcome SubmissionStore::save(MeetingBody body, const QDate& date, cons
         AppState state;
         if (!readAppState(m_cn, row.key, &state, error))
             return out;
-        const QString ref = referenceOf(state, row.refNo);
+        const QString ref = shownReference(state, row.refNo);
         if (!atLocation(state, m_locCode)) {
             out.otherLocation << ref;
             continue;
@@ -341,8 +353,8 @@ BoardSaveOutcome SubmissionStore::save(MeetingBody body, const QDate& date, cons
             moved.add(ref, state);
             continue;
         }
-        if (!recordStage(m_cn, m_locCode, row.key, state, expected, code, date, ref, remarkOrNa(row.remark),
-                         m_userId, now, &out, error))
+        if (!recordStage(m_cn, m_locCode, row.key, state, expected, code, date, row.refNo,
+                         remarkOrNa(row.remark), m_userId, now, &out, error))
             return out;
     }
     if (!moved.refs.isEmpty())
@@ -503,7 +515,7 @@ BoardSaveOutcome DecisionStore::save(const Meeting& meeting, const QList<Decisio
         AppState state;
         if (!readAppState(m_cn, row.key, &state, error))
             return out;
-        const QString ref = referenceOf(state, row.refNo);
+        const QString ref = shownReference(state, row.refNo);
         // Another location's application is decided in that location's own meeting, by its clerks:
         // nothing of it is written here.
         if (!atLocation(state, m_locCode)) {
@@ -537,6 +549,14 @@ BoardSaveOutcome DecisionStore::save(const Meeting& meeting, const QList<Decisio
             out.backdated << ref;
             continue;
         }
+        // Whether the clerk decided anew: a decision or class that differs from the meeting's stored row
+        // (or a row the meeting has not recorded). A remark alone, or a row saved back as it was,
+        // leaves the application as it stands, whatever another user made of its class since.
+        const bool decidedAnew =
+            !stored.found || !changedColumns({{QStringLiteral("nClassApproved"), idOrNull(classDecided)},
+                                              {QStringLiteral("nDecision"), row.decision}},
+                                             stored.values)
+                                  .isEmpty();
         if (!writeDecisionRow(m_cn, m_locCode, body, date, row, state, classDecided, serial, stored, m_userId,
                               now, error))
             return out;
@@ -546,9 +566,10 @@ BoardSaveOutcome DecisionStore::save(const Meeting& meeting, const QList<Decisio
             out.approvedWithoutClass << rowName(row);
             continue;
         }
-        // The application takes the class and the meeting's date; one that holds them already (a
-        // decision the save writes back as it was) is not written again, nor restamped.
-        if (classDecided && (state.classApproved != classDecided || state.approvedDate != meeting.date)) {
+        // The application takes the class and the meeting's date from a decision taken now (or a stage
+        // recorded now); one that holds them already is not written again, nor restamped.
+        if (classDecided && (open || decidedAnew) &&
+            (state.classApproved != classDecided || state.approvedDate != meeting.date)) {
             if (!m_cn.exec(QStringLiteral("UPDATE regProcessing SET nClassApproved = ?, dApprovedDate = ?,"
                                           " vfkUserId = ?, dLast_Update_Date = ?"
                                           " WHERE npCtrId = ? AND npRegProcId = ? AND cpLocCode = ?"),
@@ -558,10 +579,11 @@ BoardSaveOutcome DecisionStore::save(const Meeting& meeting, const QList<Decisio
                 return out;
         }
         if (open) {
-            if (!insertStatus(m_cn, m_locCode, row.key, state, code, meeting.date, ref,
+            if (!insertStatus(m_cn, m_locCode, row.key, state, code, meeting.date, state.refNo,
                               decisionText(row.decision), m_userId, now, error))
                 return out;
             ++out.statusRows;
+            noteRenamed(state, row.refNo, &out);
         }
     }
     if (!moved.refs.isEmpty())

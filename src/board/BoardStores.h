@@ -52,6 +52,9 @@ struct BoardSaveOutcome
     // Rows decided Approved without a class: the decision is recorded, but no class and no status:
     // the application stays pending for the body. "name (reference)".
     QStringList approvedWithoutClass;
+    // Applications whose reference another user changed since the list showed them, each a status
+    // row of this save records under the reference it carries now: "listed (now carried)".
+    QStringList renamed;
 };
 
 // One row of the submission grid.
@@ -66,7 +69,9 @@ struct SubmissionRow
 // Records the submission of board papers (status 25 to the Management, 35 to the Board).
 //
 // save() runs in one transaction. For every selected row it locks the application's
-// regProcessing row and writes the status row only when the application is at the user's
+// regProcessing row (a rename of the application waits for it, or has landed) and writes the status
+// row, under the reference the application carries then (a reference the list showed that another
+// user has changed since is named in `renamed`), only when the application is at the user's
 // location and its current status is still the one the list showed (20 for the Management, 30 for
 // the Board). An application of the user's location that has left that status (another user
 // submitted it since the list was read) refuses the whole save: nothing is written, and the
@@ -155,10 +160,15 @@ public:
     // application of the user's location:
     //   - while its current status is still 25 (Management) or 35 (Board), the decision row, the
     //     chosen class as its approved class dated with the meeting, and status 30 or 40 with the
-    //     decision as its remark are written. A meeting dated before that application's latest
-    //     status refuses the save;
-    //   - at 30 or 40 with a decision row of this meeting, the decision row and the class are
-    //     corrected and no second status is written;
+    //     decision as its remark are written (the status under the reference the application
+    //     carries, read under its lock; one the list showed that another user has changed since is
+    //     named in `renamed`). A meeting dated before that application's latest status refuses the
+    //     save;
+    //   - at 30 or 40 with a decision row of this meeting, the decision row is corrected and no
+    //     second status is written; the application takes the class and the meeting's date only
+    //     where the row's decision or class changes (a row saved back as it was, or with another
+    //     remark alone, leaves the application as it stands: its class may have been changed since
+    //     by a rename);
     //   - otherwise nothing is written for it, and it is listed in `alreadyMoved` where the row
     //     differs from its stored decision (one saved back as it was is not named).
     // A row is written only where it changes: a decision row the meeting holds as saved, and an

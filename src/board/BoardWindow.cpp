@@ -228,6 +228,9 @@ bool report(const BoardSaveOutcome& outcome, const DbError& error, const QString
     if (!outcome.approvedWithoutClass.isEmpty())
         MsgBox(kApprovedWithoutClass.arg(outcome.approvedWithoutClass.join(QStringLiteral("\n"))),
                vb::Exclamation, kCheckTitle);
+    if (!outcome.renamed.isEmpty())
+        MsgBox(kRenamedMeanwhile.arg(outcome.renamed.join(QStringLiteral("\n"))), vb::Information,
+               kCheckTitle);
     MsgBox(kSaved, vb::Information);
     return true;
 }

@@ -48,6 +48,11 @@ inline const QString kOtherLocationsToSubmit = QStringLiteral(
 inline const QString kOtherLocationsWaiting = QStringLiteral(
     "Applications of other locations waiting for the %1 are not listed here: each is decided by a "
     "clerk of its own location, in that location's meeting. Waiting: %2");
+// After a save that met a rename: the applications whose reference another user changed since the
+// list was read, each "listed (now carried)"; what the save recorded for them is under the new one.
+inline const QString kRenamedMeanwhile =
+    QStringLiteral("Another user changed the reference numbers of these applications since they were listed; "
+                   "what was saved for them is recorded under their new numbers:\n%1");
 inline const QString kManagement = QStringLiteral("Management");
 inline const QString kBoard = QStringLiteral("Board");
 inline const QString kOtherLocationDecision =

@@ -443,20 +443,24 @@ AnswerLineScope AfterInspChecklistStore::scopeOf(const QString& locCode, const Q
             true};
 }
 
-bool AfterInspChecklistStore::save(const QString& locCode, const QString& refNo,
-                                   const QList<ChecklistLine>& lines, const QString& userId,
-                                   const QDate& today, DbError* error, SetAsRead* read)
+bool AfterInspChecklistStore::save(const ChecklistApplication& app, const QList<ChecklistLine>& lines,
+                                   const QString& userId, const QDate& today, DbError* error, SetAsRead* read)
 {
     Transaction tx(m_connection);
     if (!tx)
         return setError(error, tx.error());
+    // The answers name the application by its reference: written only while it carries it, under the
+    // lock a rename of it waits for.
+    if (!lockApplicationReference(m_connection, {app.locCode, app.ctrId, app.serial, app.refNo}, error))
+        return false;
+    const QString refNo = app.refNo.trimmed();
     if (!lockName(m_connection,
-                  QStringLiteral("checklist-after-inspection:%1:%2").arg(locCode, refNo.trimmed().toUpper()),
+                  QStringLiteral("checklist-after-inspection:%1:%2").arg(app.locCode, refNo.toUpper()),
                   error))
         return false;
     SetAsRead saved = read ? *read : SetAsRead();
-    if (!writeCheckedLines(m_connection, scopeOf(locCode, refNo), afterInspWords(refNo), lines, userId, today,
-                           &saved, error))
+    if (!writeCheckedLines(m_connection, scopeOf(app.locCode, refNo), afterInspWords(refNo), lines, userId,
+                           today, &saved, error))
         return false;
     if (!tx.commit(error))
         return false;

@@ -3,6 +3,7 @@
 #include "ChecklistAnswerGrid.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ReadCheck.h"
+#include "shell/ApplicationLock.h"
 #include "shell/ReportControl.h"
 
 #include <QDate>
@@ -144,10 +145,13 @@ public:
     std::optional<QList<ChecklistItem>> items(DbError* error = nullptr);
     QList<ChecklistAnswer> answers(const QString& locCode, const QString& refNo, DbError* error = nullptr,
                                    SetAsRead* read = nullptr);
-    // Writes the lines of the reference in one transaction, under the reference's lock. On failure
-    // nothing is written. `read` as in the checklist entry's save.
-    bool save(const QString& locCode, const QString& refNo, const QList<ChecklistLine>& lines,
-              const QString& userId, const QDate& today, DbError* error = nullptr, SetAsRead* read = nullptr);
+    // Writes the lines of the application's reference at its location in one transaction, under the
+    // application's lock (lockApplicationReference) and the reference's: when another user renamed or
+    // removed the application since `app` was read, nothing is written and the save is refused as a
+    // Conflict naming the reference (referencetext::kNoLongerNamed). On failure nothing is written.
+    // `read` as in the checklist entry's save.
+    bool save(const ChecklistApplication& app, const QList<ChecklistLine>& lines, const QString& userId,
+              const QDate& today, DbError* error = nullptr, SetAsRead* read = nullptr);
 
     static AnswerLineScope scopeOf(const QString& locCode, const QString& refNo);
 

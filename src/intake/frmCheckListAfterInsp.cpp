@@ -80,9 +80,8 @@ void frmCheckListAfterInsp::LoadAfterInspAnswers()
 
 bool frmCheckListAfterInsp::saveLines(DbError* error)
 {
-    return AfterInspChecklistStore(cnVEK()).save(application()->locCode, application()->refNo,
-                                                 answers()->lines(), gstrUserId, QDate::currentDate(), error,
-                                                 &m_linesRead);
+    return AfterInspChecklistStore(cnVEK()).save(*application(), answers()->lines(), gstrUserId,
+                                                 QDate::currentDate(), error, &m_linesRead);
 }
 
 AnswerLineScope frmCheckListAfterInsp::scope() const

@@ -375,15 +375,21 @@ bool RenameReferenceNo::saveFull(const BasicInfo& info, RenameResult* result) co
             return refuse(result, renametext::kNumberUsed.arg(regNo));
     }
 
-    for (const RenameStatement& write : fullWrites(info, newRef))
+    // The office server carries the rename into the rows by its own hand, in the statement that renames
+    // the application; SQLite, by the program's statements.
+    const RenameCarry carry =
+        m_connection.engine() == Engine::PostgreSQL ? RenameCarry::ByTheServer : RenameCarry::ByStatements;
+    for (const RenameStatement& write : fullWrites(info, newRef, carry))
         if (!m_connection.execKept(write.sql, write.values, &e))
             return false;
     result->newRefNo = newRef;
     return true;
 }
 
-QList<RenameStatement> RenameReferenceNo::fullWrites(const BasicInfo& info, const QString& newRef)
+QList<RenameStatement> RenameReferenceNo::fullWrites(const BasicInfo& info, const QString& newRef,
+                                                     RenameCarry carry)
 {
+    const bool byStatements = carry == RenameCarry::ByStatements;
     const QString oldRef = info.app.refNo.trimmed();
     const QString regNo = info.regNo.trimmed();
     const QString oldRegNo = info.oldRegNo.trimmed();
@@ -417,7 +423,7 @@ QList<RenameStatement> RenameReferenceNo::fullWrites(const BasicInfo& info, cons
     const bool renames = newRef != oldRef;
     for (const ReferenceColumn& column : ReferenceColumns::renamed()) {
         const bool profile = column.table.compare(QLatin1String("regfUDtls"), Qt::CaseInsensitive) == 0;
-        if (renames)
+        if (renames && byStatements)
             writes.append({ReferenceColumns::updateSql(column),
                            QVariantList{newRef, oldRef} + tieValues(column, info.app)});
         if (!profile || !writesProfileCategory(info))
@@ -443,7 +449,7 @@ QList<RenameStatement> RenameReferenceNo::fullWrites(const BasicInfo& info, cons
                                    QStringLiteral("WHERE vpRegNoId = ? AND npCtrId = ?"),
                                    {oldRegNo, info.app.ctrId}));
         // The contractor's status events follow the register's number.
-        if (regNo.compare(oldRegNo, Qt::CaseInsensitive) != 0)
+        if (byStatements && regNo.compare(oldRegNo, Qt::CaseInsensitive) != 0)
             writes.append({QStringLiteral(
                                "UPDATE regCtrStatuses SET vpRegNoId = ? WHERE vpRegNoId = ? AND npCtrId = ?"),
                            {regNo, oldRegNo, info.app.ctrId}});

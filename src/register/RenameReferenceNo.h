@@ -83,6 +83,16 @@ struct RenameResult
     DbError error;
 };
 
+// Who carries a rename into the rows that hold the old reference: the program's own statements, one a
+// declared column (SQLite, where nothing else would), or the database itself in the statement that
+// renames the application (the office server's triggers: the program then sends none of them, and
+// has no right to).
+enum class RenameCarry
+{
+    ByStatements,
+    ByTheServer,
+};
+
 // One statement of a save, with its bound values.
 struct RenameStatement
 {
@@ -137,25 +147,26 @@ public:
     // and path are still those the search found, that a registered contractor keeps a number
     // (not blanks) and that the new reference and number are free (no application carries the
     // reference, and no movement is filed under it at the application's location), then writes
-    // every declared column and the application (and the register when registered). The file's
-    // movements follow the application's row by the database's own trigger.
+    // the application (and the register when registered) and, on SQLite, every declared column: on
+    // the office server the rows follow the application's row by the server's own triggers, as the
+    // file's movements do on both. A save of the application's rows that holds its lock (one that
+    // came first) is waited for, and its rows are then carried with the rest.
     RenameResult save(const BasicInfo& info) const;
 
     // The writes of a full save of `info` under the reference `newRef`, in the order the save
     // runs them once its checks have passed: the application's columns that change over the row
     // read (stamped with the user and the time; not written when none changes), then, when the
-    // reference changes, every declared reference column, the firm profile's category where it
-    // changes (writesProfileCategory), and, when registered, the register's columns that change and
-    // the contractor's status events. The name, category and approval date the window shows of a
-    // registered contractor are the register's: the application's (and the register's) are
-    // written only when the clerk changed them. At another location than the clerk's, a save that
-    // changes the register entry and nothing of the application stamps the application all the same:
-    // the register keeps no stamp, the application's names the clerk who changed its registration, and
-    // the office server takes a change of another location's register only with its application's.
-    // The file's movements are none of them: the application's own statement takes them along (on an
-    // office server the rows of the reference and the status events follow by the server's hand too,
-    // and the statements for them find nothing left to change).
-    static QList<RenameStatement> fullWrites(const BasicInfo& info, const QString& newRef);
+    // reference changes and `carry` is ByStatements, every declared reference column, the firm
+    // profile's category where it changes (writesProfileCategory), and, when registered, the
+    // register's columns that change and (ByStatements) the contractor's status events. The name, category
+    // and approval date the window shows of a registered contractor are the register's: the application's
+    // (and the register's) are written only when the clerk changed them. At another location than the
+    // clerk's, a save that changes the register entry and nothing of the application stamps the application
+    // all the same: the register keeps no stamp, the application's names the clerk who changed its
+    // registration, and the office server takes a change of another location's register only with its
+    // application's. The file's movements are none of them: the application's own statement takes them along,
+    // and ByTheServer so do the rows of the reference and the status events.
+    static QList<RenameStatement> fullWrites(const BasicInfo& info, const QString& newRef, RenameCarry carry);
 
 private:
     bool saveFull(const BasicInfo& info, RenameResult* result) const;

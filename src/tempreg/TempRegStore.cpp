@@ -258,6 +258,10 @@ bool TempRegStore::deleteFile(const AppDetailKey& key, const QList<DetailAsRead>
     // The save's lock: a save of the contractor's other application has landed, or waits.
     if (!lockName(m_cn, lockNameOf(key), error))
         return false;
+    // The contractor's applications at the location, as a rename locks them: the reference of the one
+    // that takes the shared rows is read as it stands, and holds until the commit.
+    if (!lockApplicationReference(m_cn, {key.locCode, key.ctrId, 0, key.refNo}, error))
+        return false;
     const std::optional<QString> heir = heirOfTheFile(key, error);
     if (!heir)
         return false;
@@ -339,8 +343,8 @@ bool TempRegStore::save(const AppDetailKey& key, const TempProfile& profile,
             row.read = it->second;
         return row;
     };
-    if (!m_tables.write(tx, DetailTable::TempProfile, key, {asRead(DetailTable::TempProfile, profileRow(profile))},
-                        stamp, nullptr, error))
+    if (!m_tables.write(tx, DetailTable::TempProfile, key,
+                        {asRead(DetailTable::TempProfile, profileRow(profile))}, stamp, nullptr, error))
         return false;
     for (const DetailChanges& g : grids) {
         QList<DetailRow> rows = g.rows;

@@ -116,7 +116,11 @@ public:
     // first received). `deleted`, when given, receives the number of rows removed. Only while the
     // file is stored as the window read it: the profile and the project as loadProfile and
     // loadProject read them and each grid as `grids` (AppDetailTables::deleteFile); another user's
-    // save since refuses it as a Conflict naming what he saved. A row another table still
+    // save since refuses it as a Conflict naming what he saved. The contractor's applications at the
+    // location are locked first, as a rename of one locks it (lockApplicationReference): a rename that
+    // came first has landed (and one of this application refuses the delete as a Conflict naming its
+    // reference), and one that comes later waits, so the other application's reference the shared rows
+    // take is the one it carries. A row another table still
     // points at (a shareholder's biodata) refuses it with the database's ForeignKey error; any refusal leaves
     // every row stored. Nothing is deleted for an invalid key.
     bool deleteFile(const AppDetailKey& key, const QList<DetailAsRead>& grids, int* deleted = nullptr,

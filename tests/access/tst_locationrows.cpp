@@ -7,8 +7,12 @@
 #include "TestSupport.h"
 #include "UserSessions.h"
 
+#include "access/RoleStore.h"
+#include "biodata/BiodataStore.h"
+#include "board/BoardStores.h"
 #include "intake/ApplicationReceipts.h"
 #include "intake/ApplicationRows.h"
+#include "intake/ChecklistEntries.h"
 #include "platform/db/RowRules.h"
 #include "platform/db/ServerRoles.h"
 #include "platform/db/SqlValues.h"
@@ -20,6 +24,7 @@
 #include "register/frmChangeInfo.h"
 #include "shell/StaleApplications.h"
 #include "shell/VEKDatEnv.h"
+#include "tempreg/TempRegStore.h"
 #include "tests/register/RegisterFixture.h"
 
 #include <QRegularExpression>
@@ -219,6 +224,158 @@ void addRowTiedTo(const ApplicationRowTable& t, const QString& loc, qint64 ctr, 
 
 } // namespace
 
+// BR2's application 611, decided by the Management and waiting to be submitted to the Board, with a
+// director (a shareholder) whose biodata no one has entered yet; a BR1 clerk's Change of Basic Info
+// renames it to class Five while BR2's clerk writes one of its rows.
+const QString kRacedRef = QStringLiteral("PFour/0611/2026");
+const QString kRacedNewRef = QStringLiteral("PFive/0611/2026");
+constexpr qint64 kRacedCtr = 611;
+constexpr qint64 kRacedPerson = 6110; // the director, and the key staff member written with psql
+
+// Its two temporary registrations: A (serial 2) and B (serial 3), each with a banker stamped with its
+// reference. A's file deleted hands A's banker to B; B is renamed (with psql: Change of Basic Info
+// renames no temporary registration) to "T-0611-C".
+const QString kTempRef = QStringLiteral("T-0611-A");
+const QString kHeirRef = QStringLiteral("T-0611-B");
+const QString kHeirNewRef = QStringLiteral("T-0611-C");
+
+bool racesTheTemporaryFile(const QString& kind)
+{
+    return kind == QLatin1String("handed") || kind == QLatin1String("retied");
+}
+
+void addRacedApplication()
+{
+    addOfficeApplication({"BR2", kRacedCtr, "PFour/0611/2026", "Echo Works", 30, {11, 20, 25, 30}});
+    sql(QStringLiteral("INSERT INTO regTFURegShareholders (npSno, cpLocCode, npCtrId, vfkRefNo, nApplTypeID, "
+                       "vFname, vSurName) VALUES (?, 'BR2', ?, ?, 11, 'Eve', 'Mosha')"),
+        {kRacedPerson, kRacedCtr, kRacedRef});
+    for (const auto& [serial, ref] : {std::pair{2, kTempRef}, std::pair{3, kHeirRef}}) {
+        sql(QStringLiteral(
+                "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, nTypeId, "
+                "npApplTypeId, nClassApplied, nCategoryId, dAppRecptDate, vReceiptNo, vfkUserId) "
+                "VALUES ('BR2', ?, ?, ?, 'Echo Works', ?, 13, ?, ?, ?, ?, 'gen')"),
+            {kRacedCtr, serial, ref, kType, kClassFour, kCategory, daysAgo(20),
+             QStringLiteral("RC-611%1").arg(serial)});
+        sql(QStringLiteral(
+                "INSERT INTO regTFURegBank (cpLocCode, npCtrId, npApplTypeID, vfkRefNo, vBankName) "
+                "VALUES ('BR2', ?, 13, ?, ?)"),
+            {kRacedCtr, ref, QStringLiteral("Bank of ") + ref});
+    }
+}
+
+// The application a race renames: its serial, and its reference before and after.
+struct RacedApplication
+{
+    qint64 serial;
+    QString ref;
+    QString newRef;
+};
+
+RacedApplication racedApplication(const QString& kind)
+{
+    return racesTheTemporaryFile(kind) ? RacedApplication{3, kHeirRef, kHeirNewRef}
+                                       : RacedApplication{1, kRacedRef, kRacedNewRef};
+}
+
+// The rows of the application that a save of `kind` writes, under the reference `ref`.
+qint64 racedRowsUnder(const QString& kind, const QString& ref)
+{
+    const QMap<QString, QString> counts{
+        {QStringLiteral("answers"),
+         QStringLiteral("SELECT COUNT(*) FROM regAppChkLstDtlsAfterInsp WHERE "
+                        "cpLocCode = 'BR2' AND nfkCritDtlId = 801 AND vfkRefNo = ?")},
+        {QStringLiteral("director"), QStringLiteral("SELECT COUNT(*) FROM regPBDtls WHERE npSno = %1 AND "
+                                                    "vfkRefNo = ?")
+                                         .arg(kRacedPerson)},
+        {QStringLiteral("staff"),
+         QStringLiteral("SELECT COUNT(*) FROM regFUStaff WHERE npSno = %1 AND vfkRefNo = ?")
+             .arg(kRacedPerson)},
+        {QStringLiteral("submission"),
+         QStringLiteral("SELECT COUNT(*) FROM regAppStatuses WHERE npCtrId = %1 "
+                        "AND npStatusCode = 35 AND vDocRefNo = ?")
+             .arg(kRacedCtr)},
+        {QStringLiteral("handed"),
+         QStringLiteral("SELECT COUNT(*) FROM regTFURegBank WHERE vBankName = 'Bank of "
+                        "T-0611-A' AND vfkRefNo = ?")},
+        {QStringLiteral("retied"),
+         QStringLiteral("SELECT COUNT(*) FROM regTFURegBank WHERE vBankName = 'Bank of "
+                        "T-0611-A' AND vfkRefNo = ?")}};
+    return number(counts.value(kind), {ref});
+}
+
+// BR2's clerk writes a row of `kind` for the application under the reference his window read: the
+// after-inspection answer of an item, the director's biodata, a key staff member with his own client
+// (psql), the application's Board Paper Submission, the deletion of temporary registration A's file
+// (which hands A's banker to B), or A's banker given B's reference with psql. What the save said: ""
+// when it landed (the submission: the renames it names), else the refusal's text.
+QString saveRacedRow(Connection& cn, const QString& kind, const QString& userId)
+{
+    DbError e;
+    bool saved = false;
+    if (kind == QLatin1String("answers")) {
+        ChecklistApplication app;
+        app.locCode = kOtherOffice;
+        app.ctrId = kRacedCtr;
+        app.serial = 1;
+        app.refNo = kRacedRef;
+        saved = AfterInspChecklistStore(cn).save(
+            app,
+            {ChecklistLine{801, 0, true, QDate::currentDate(), QStringLiteral("seen"), QStringLiteral("NA")}},
+            userId, QDate::currentDate(), &e);
+    } else if (kind == QLatin1String("director")) {
+        DirectorBiodata d;
+        d.birthPlace = QStringLiteral("Moshi");
+        saved = BiodataStore(cn, PersonKind::Director)
+                    .saveDirector({kOtherOffice, kRacedCtr, kRacedRef, kRacedPerson}, d, {}, {}, userId, &e);
+    } else if (kind == QLatin1String("handed")) {
+        saved = TempRegStore(cn).deleteFile({kOtherOffice, kRacedCtr, kTempRef, appltype::kTemporary, 2}, {},
+                                            nullptr, &e);
+    } else if (kind == QLatin1String("retied")) {
+        saved =
+            cn.exec(QStringLiteral("UPDATE regTFURegBank SET vfkRefNo = ?, vfkUserID = ? WHERE cpLocCode = "
+                                   "'BR2' AND vfkRefNo = ?"),
+                    {kHeirRef, userId, kTempRef}, &e);
+    } else if (kind == QLatin1String("staff")) {
+        saved =
+            cn.exec(QStringLiteral("INSERT INTO regFUStaff (npSno, cpLocCode, npCtrId, vfkRefNo, nfkApplID, "
+                                   "vStaffName, vkfUserId) VALUES (?, 'BR2', ?, ?, 11, 'Site Agent', ?)"),
+                    {kRacedPerson, kRacedCtr, kRacedRef, userId}, &e);
+    } else {
+        const BoardSaveOutcome out =
+            SubmissionStore(cn, kOtherOffice, userId)
+                .save(MeetingBody::Board, QDate::currentDate(),
+                      {{{kRacedCtr, 1}, kRacedRef, QString(), true}}, QDateTime::currentDateTime(), &e);
+        if (out.result == BoardSaveOutcome::Saved)
+            return out.renamed.join(u',');
+    }
+    return saved ? QString() : e.text.section(u'\n', 0, 0);
+}
+
+// BR1's clerk renames the application to class Five in Change of Basic Info (temporary registration B,
+// with psql): "" when it landed.
+QString renameRacedApplication(Connection& cn, const QString& kind, const QString& userId)
+{
+    if (racesTheTemporaryFile(kind)) {
+        DbError e;
+        return cn.exec(
+                   QStringLiteral("UPDATE regProcessing SET vCtrRefNo = ?, vfkUserId = ? WHERE cpLocCode = "
+                                  "'BR2' AND npCtrId = ? AND npRegProcId = 3"),
+                   {kHeirNewRef, userId, kRacedCtr}, &e)
+                   ? QString()
+                   : e.text;
+    }
+    BasicInfo info;
+    info.app = AppDetailKey{kOtherOffice, kRacedCtr, kRacedRef, 11, 1};
+    info.name = QStringLiteral("Echo Works");
+    info.categoryId = kCategory;
+    info.classAppliedId = kClassFive;
+    info.userId = userId;
+    info.clerkLocation = kClerkOffice;
+    const RenameResult r = RenameReferenceNo(cn).save(info);
+    return r.ok ? QString() : r.message + r.error.message();
+}
+
 class TestLocationRows : public QObject
 {
     Q_OBJECT
@@ -253,6 +410,8 @@ private slots:
     void everyTableWithALocationIsKeptByLocationOrShared();
     void noRefusalShownToTheClerkNamesATableOrAColumn_data();
     void noRefusalShownToTheClerkNamesATableOrAColumn();
+    void aRowWrittenWhileItsApplicationIsRenamedStaysWithIt_data();
+    void aRowWrittenWhileItsApplicationIsRenamedStaysWithIt();
 
 private:
     // The program's connection signs in as the clerk; the tests' own statements run as the owner.
@@ -313,6 +472,9 @@ void TestLocationRows::aClerkWritesNoRowHisWindowsWouldNot_data()
     QTest::addColumn<QString>("kept");  // the state before the route, and after it
     QTest::addColumn<QString>("words"); // in the server's refusal ("": refused without a word)
     const QString rls = QStringLiteral("violates row-level security policy");
+    // A row's reference follows its application's rename by the server's hand alone: no user changes
+    // it.
+    const QString noReferenceRight = QStringLiteral("permission denied for table");
 
     // Another location's rows.
     QTest::newRow("he approves BR2's application")
@@ -417,8 +579,7 @@ void TestLocationRows::aClerkWritesNoRowHisWindowsWouldNot_data()
     QTest::newRow("he files BR2's key staff under a reference no application carries")
         << QStringList{"UPDATE regFUStaff SET vfkRefNo = 'LOOSE' WHERE cpLocCode = 'BR2'"}
         << "SELECT string_agg(vfkRefNo, ',') FROM regFUStaff WHERE cpLocCode = 'BR2'"
-        << "PFour/0601/2026"
-        << "no application at BR2 carries 'LOOSE'";
+        << "PFour/0601/2026" << noReferenceRight;
     QTest::newRow("he gives BR2's register a class its application lacks")
         << QStringList{"UPDATE regContractors SET nfkClassId = 5 WHERE cpLocCode = 'BR2'"}
         << "SELECT nfkClassId FROM regContractors WHERE vpRegNoId = 'REG-601'"
@@ -427,7 +588,7 @@ void TestLocationRows::aClerkWritesNoRowHisWindowsWouldNot_data()
     QTest::newRow("he gives BR2's status event another register's number")
         << QStringList{"UPDATE regCtrStatuses SET vpRegNoId = 'REG-999' WHERE cpLocCode = 'BR2'"}
         << "SELECT vpRegNoId FROM regCtrStatuses WHERE cpLocCode = 'BR2'"
-        << "REG-601" << rls;
+        << "REG-601" << noReferenceRight;
     QTest::newRow("he changes BR2's register's active flag")
         << QStringList{"UPDATE regContractors SET bActive = 0 WHERE cpLocCode = 'BR2'"}
         << "SELECT bActive FROM regContractors WHERE vpRegNoId = 'REG-601'"
@@ -514,14 +675,29 @@ void TestLocationRows::aClerkWritesNoRowHisWindowsWouldNot_data()
            "FROM regProcessing WHERE npCtrId = 504"
         << "1 1"
         << "keeps rows of its own (key staff)";
+    // A status names the reference its application carries, the receipt it was received on, or "NA".
+    for (const auto& [named, number] : {std::pair{"a reference no application carries", "R1-Z"},
+                                        std::pair{"another applicant's reference", "R1-B"},
+                                        std::pair{"another application's receipt", "RC-502"}})
+        QTest::newRow(qPrintable(
+            QStringLiteral("he records a stage of his application under %1").arg(QLatin1String(named))))
+            << QStringList{QStringLiteral("INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, "
+                                          "npRegProcId, npStatusCode, dStatus_date, vDocRefNo, nAmount, "
+                                          "vRemarks, vfkUserId) VALUES ('BR1', 501, 11, 1, 25, current_date, "
+                                          "'%1', 0, 'NA', '%USER%')")
+                               .arg(QLatin1String(number))}
+            << "SELECT string_agg(npStatusCode::text, ',' ORDER BY npStatusCode) FROM regAppStatuses WHERE "
+               "npCtrId = 501"
+            << "11,20"
+            << QStringLiteral("no application of contractor 501 at BR1 carries '%1'")
+                   .arg(QLatin1String(number));
     QTest::newRow("he loosens the key staff from the application first")
         << QStringList{"BEGIN", "UPDATE regFUStaff SET vfkRefNo = 'LOOSE' WHERE npCtrId = 504",
                        "DELETE FROM regAppStatuses WHERE npCtrId = 504",
                        "DELETE FROM regProcessing WHERE npCtrId = 504", "COMMIT"}
         << "SELECT COUNT(*) || ' ' || (SELECT string_agg(vfkRefNo, ',') FROM regFUStaff WHERE npCtrId = 504) "
            "FROM regProcessing WHERE npCtrId = 504"
-        << "1 R1-D"
-        << "no application at BR1 carries 'LOOSE'";
+        << "1 R1-D" << noReferenceRight;
     QTest::newRow("he re-files a received application at BR2")
         << QStringList{"BEGIN", "DELETE FROM regAppStatuses WHERE npCtrId = 502",
                        "DELETE FROM regProcessing WHERE npCtrId = 502",
@@ -798,6 +974,18 @@ void TestLocationRows::whatTheWindowsWriteIsNotRefused_data()
                        "('BR1', 603, 1, 'R1-E', 'Echo Works', 11, 1, 'RC-2', 1, '2026-12-01', '%USER%')"}
         << "SELECT string_agg(npCtrId || '/' || vReceiptNo, ',') FROM regProcessing WHERE vCtrRefNo = 'R1-E'"
         << "603/RC-2";
+    QTest::newRow("stages of his application under its reference in other letters, and under none")
+        << QStringList{"INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, "
+                       "npStatusCode, "
+                       "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId) VALUES ('BR1', 501, 11, 1, "
+                       "25, "
+                       "current_date, 'r1-a', 0, 'NA', '%USER%'), ('BR1', 501, 11, 1, 15, current_date, "
+                       "'na', 0, "
+                       "'NA', '%USER%')"}
+        << "SELECT string_agg(npStatusCode || ' ' || vDocRefNo, ',' ORDER BY npStatusCode) FROM "
+           "regAppStatuses "
+           "WHERE npCtrId = 501"
+        << "11 RC-501,15 na,20 NA,25 r1-a";
     QTest::newRow("the stale sweep's row of BR2's stale application")
         << QStringList{"INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, "
                        "npStatusCode, "
@@ -1455,6 +1643,9 @@ void TestLocationRows::anotherLocationsRowChangesOnlyAsItsApplicationsRenameWrit
         "UPDATE regProcessing SET vfkUserId = '%USER%', dLast_Update_Date = '2026-12-01 10:00:00' WHERE "
         "npCtrId = 601 AND npRegProcId = 1");
     const QString elsewhereOnly = QStringLiteral("from another location only with its");
+    // A row's reference follows its application's rename by the server's hand alone: no user changes
+    // it.
+    const QString noReferenceRight = QStringLiteral("permission denied for table");
 
     // The rows of BR2's application, re-tied without a rename.
     QTest::newRow("he takes the receipt number off BR2's received status")
@@ -1463,13 +1654,13 @@ void TestLocationRows::anotherLocationsRowChangesOnlyAsItsApplicationsRenameWrit
                        "'BR2' AND npCtrId = 601 AND npStatusCode = 11"}
         << "SELECT vDocRefNo FROM regAppStatuses WHERE npCtrId = 601 AND npStatusCode = 11"
         << "RC-601"
-        << "RC-601" << rls;
+        << "RC-601" << noReferenceRight;
     QTest::newRow("he ties BR2's key staff member to the contractor's upgrading")
         << QStringList{upgrading}
         << QStringList{"UPDATE regFUStaff SET vfkRefNo = 'REG-601' WHERE cpLocCode = 'BR2' AND npSno = 3"}
         << "SELECT vfkRefNo FROM regFUStaff WHERE npSno = 3"
         << "PFour/0601/2026"
-        << "PFour/0601/2026" << rls;
+        << "PFour/0601/2026" << noReferenceRight;
     QTest::newRow("he gives BR2's after-inspection answer to another contractor's application")
         << QStringList{"INSERT INTO regAppChkLstDtlsAfterInsp (cpLocCode, vfkRefNo, nfkCritDtlId, "
                        "bSubmitted, "
@@ -1478,19 +1669,18 @@ void TestLocationRows::anotherLocationsRowChangesOnlyAsItsApplicationsRenameWrit
                        "vfkRefNo = 'PFour/0601/2026'"}
         << "SELECT string_agg(vfkRefNo, ',') FROM regAppChkLstDtlsAfterInsp"
         << "PFour/0601/2026"
-        << "PFour/0601/2026" << rls;
+        << "PFour/0601/2026" << noReferenceRight;
     QTest::newRow("he files BR2's firm profile under the contractor's upgrading")
         << QStringList{upgrading, profile.arg(1)}
         << QStringList{"UPDATE regfUDtls SET vpRefNo = 'REG-601' WHERE cpLocCode = 'BR2'"}
         << "SELECT vpRefNo FROM regfUDtls WHERE cpLocCode = 'BR2'"
         << "PFour/0601/2026"
-        << "PFour/0601/2026"
-        << "only as a rename of its application";
+        << "PFour/0601/2026" << noReferenceRight;
     QTest::newRow("he carries BR2's register number into its status events himself")
         << QStringList{}
         << QStringList{"UPDATE regCtrStatuses SET vpRegNoId = 'REG-602' WHERE cpLocCode = 'BR2'"}
         << registerState << "REG-601 Delta Works - REG-601"
-        << "REG-601 Delta Works - REG-601" << rls;
+        << "REG-601 Delta Works - REG-601" << noReferenceRight;
 
     // BR2's register entry and its application's approval, apart from a rename.
     QTest::newRow("he renumbers BR2's register under a name and year no application carries")
@@ -1953,9 +2143,16 @@ void TestLocationRows::noRefusalShownToTheClerkNamesATableOrAColumn_data()
     QTest::newRow("an application moved to another location")
         << QStringList{} << QStringList{} << "UPDATE regProcessing SET cpLocCode = 'BR2' WHERE npCtrId = 501"
         << dbtext::kNoRight;
-    QTest::newRow("a reference no application carries")
+    QTest::newRow("a row's reference changed")
         << QStringList{} << QStringList{} << "UPDATE regFUStaff SET vfkRefNo = 'LOOSE' WHERE npCtrId = 501"
-        << "no application at BR1 carries";
+        << dbtext::kNoRight;
+    QTest::newRow("a status under a reference no application carries")
+        << QStringList{} << QStringList{}
+        << "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
+           "dStatus_date, "
+           "vDocRefNo, nAmount, vRemarks, vfkUserId) VALUES ('BR1', 501, 11, 1, 25, current_date, 'R1-Z', 0, "
+           "'NA', '%USER%')"
+        << "no application of contractor 501 at BR1 carries 'R1-Z'";
     QTest::newRow("another user's stamp")
         << QStringList{} << QStringList{} << "UPDATE regProcessing SET vfkUserId = 'boss' WHERE npCtrId = 501"
         << "'boss' names another";
@@ -2034,6 +2231,92 @@ void TestLocationRows::noRefusalShownToTheClerkNamesATableOrAColumn()
                 .hasMatch())
             named << name;
     QVERIFY2(named.isEmpty(), qPrintable(named.join(u' ') + QStringLiteral(" named in: ") + shown));
+}
+
+// BR2's clerk writes a row of his application while BR1's clerk renames it in Change of Basic Info,
+// one transaction held open until the other is seen waiting for its lock: the after-inspection
+// answers, the director's biodata, a key staff member written with the server's own client (psql) and
+// the Board Paper Submission. Whichever comes first, no row is left under the old reference: a row
+// saved first is carried by the rename, which waits for it; a save that meets an open rename waits and
+// is then refused in words (the submission, whose status names the application's reference only,
+// records it under the new one and says so).
+void TestLocationRows::aRowWrittenWhileItsApplicationIsRenamedStaysWithIt_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("renameFirst");
+    QTest::addColumn<QString>("said"); // what BR2's save said: a part of it, or "" (it landed)
+    QTest::addColumn<int>("underNew"); // its rows under the new reference (none stays under the old)
+    const QString notNamed = referencetext::kNoLongerNamed.arg(kRacedRef);
+    QTest::newRow("after-inspection answers, saved first") << "answers" << false << "" << 1;
+    QTest::newRow("after-inspection answers, renamed first") << "answers" << true << notNamed << 0;
+    QTest::newRow("a director's biodata, saved first") << "director" << false << "" << 1;
+    QTest::newRow("a director's biodata, renamed first") << "director" << true << notNamed << 0;
+    QTest::newRow("key staff with psql, written first") << "staff" << false << "" << 1;
+    QTest::newRow("key staff with psql, renamed first")
+        << "staff" << true
+        << "Rows of an application (key staff) are added only for an application stored at their location: "
+           "none is stored as BR2/611/PFour/0611/2026"
+        << 0;
+    QTest::newRow("a temporary file deleted, its banker handed on first") << "handed" << false << "" << 1;
+    QTest::newRow("a temporary file deleted, renamed first") << "handed" << true << "" << 1;
+    QTest::newRow("a banker handed on with psql first") << "retied" << false << "" << 1;
+    QTest::newRow("a banker handed on with psql, renamed first")
+        << "retied" << true
+        << "A record takes the reference of its application only: no application at BR2 carries 'T-0611-B'"
+        << 0;
+    QTest::newRow("Board Paper Submission, saved first") << "submission" << false << "" << 1;
+    QTest::newRow("Board Paper Submission, renamed first")
+        << "submission" << true << "PFour/0611/2026 (now PFive/0611/2026)" << 1;
+}
+
+void TestLocationRows::aRowWrittenWhileItsApplicationIsRenamedStaysWithIt()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, renameFirst);
+    QFETCH(QString, said);
+    QFETCH(int, underNew);
+    addRacedApplication();
+    const ServerUser renamer = m_users.clerk;
+    const ServerUser saver{serverUserId(QStringLiteral("Clerk_BR2")), QStringLiteral("clerk-of-br2")};
+    DbError e;
+    QVERIFY2(access::RoleStore(cnVEK()).addUser(
+                 {saver.id, kOtherOffice, QString(), {access::kRegistrationModule}}, saver.password, &e),
+             qPrintable(e.message()));
+    const auto first =
+        logInAs(renameFirst ? renamer.id : saver.id, renameFirst ? renamer.password : saver.password, &e);
+    QVERIFY2(first, qPrintable(e.message()));
+    // The other clerk's session is made before the held transaction, so that a check failing half-way
+    // lets go of the lock before it waits for the other to end.
+    std::unique_ptr<SessionAside> second;
+    Transaction held(*first);
+    QVERIFY(held);
+    const QString firstSaid =
+        renameFirst ? renameRacedApplication(*first, kind, renamer.id) : saveRacedRow(*first, kind, saver.id);
+    QVERIFY2(firstSaid.isEmpty(), qPrintable(firstSaid));
+    second = std::make_unique<SessionAside>(
+        QStringLiteral("raced_second_clerk"), renameFirst ? saver : renamer, [=](Connection& cn) {
+            return renameFirst ? saveRacedRow(cn, kind, saver.id)
+                               : renameRacedApplication(cn, kind, renamer.id);
+        });
+    if (!second->seenWaiting())
+        QFAIL(qPrintable(QStringLiteral("the other clerk's %1 went on beside the open %2, and said: %3")
+                             .arg(renameFirst ? QStringLiteral("save") : QStringLiteral("rename"),
+                                  renameFirst ? QStringLiteral("rename") : QStringLiteral("save"),
+                                  second->outcome())));
+    QVERIFY2(held.commit(&e), qPrintable(e.message()));
+    const QString secondSaid = second->outcome();
+    const QString saveSaid = renameFirst ? secondSaid : firstSaid;
+    if (renameFirst)
+        QVERIFY2(said.isEmpty() ? saveSaid.isEmpty() : saveSaid.contains(said), qPrintable(saveSaid));
+    else
+        QVERIFY2(secondSaid.isEmpty(), qPrintable(QStringLiteral("the rename: ") + secondSaid));
+    const RacedApplication renamed = racedApplication(kind);
+    QCOMPARE(sql(QStringLiteral("SELECT vCtrRefNo FROM regProcessing WHERE npCtrId = ? AND npRegProcId = ?"),
+                 {kRacedCtr, renamed.serial})
+                 .toString(),
+             renamed.newRef);
+    QCOMPARE(racedRowsUnder(kind, renamed.ref), 0);
+    QCOMPARE(racedRowsUnder(kind, renamed.newRef), underNew);
 }
 
 VEK_TEST_MAIN(TestLocationRows)

@@ -4,6 +4,7 @@
 #include "platform/db/ReadCheck.h"
 
 #include "board/BoardStores.h"
+#include "register/RenameReferenceNo.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -109,6 +110,56 @@ void refuseStatusesOfContractor2()
 QStringList atOnce(int count, const std::function<QString(Connection&)>& work)
 {
     return test::atOnce(count, [&](Connection& connection, int) { return work(connection); });
+}
+
+// An application of the first location whose reference Change of Basic Info can rename: the type's
+// reference numbers begin "B" there, and its reference is "BClass 2/000<ctr>/2026" (its class applied).
+QString renamable(const AppKey& key)
+{
+    if (number(QStringLiteral(
+            "SELECT COUNT(*) FROM tblControlId WHERE cpLocCode = 'LOC1' AND npCtrlId = 5")) == 0)
+        sql(QStringLiteral(
+            "INSERT INTO tblControlId (cpLocCode, npCtrlId, cpType, vModuleID, vTblName, vPreFixVal)"
+            " VALUES ('LOC1', 5, 'T', 'REG', 'regProcessing', 'B')"));
+    const QString ref = QStringLiteral("BClass 2/%1/2026").arg(key.ctrId, 4, 10, QLatin1Char('0'));
+    sql(QStringLiteral("UPDATE regProcessing SET vCtrRefNo = ? WHERE npCtrId = ? AND npRegProcId = ?"),
+        {ref, key.ctrId, key.regProcId});
+    return ref;
+}
+
+// Change of Basic Info, saved by the clerk of `location` (who stays signed in): the application of the
+// first location takes the class applied `applied` and, registered under `regNo`, the class approved
+// `approved` (its date kept), its reference the class with them. The reference it carries after.
+QString changeBasicInfo(const AppKey& key, const QString& location, qint64 applied,
+                        std::optional<qint64> approved = std::nullopt, const QString& regNo = QString())
+{
+    const QString clerk = clerkOf(location);
+    BasicInfo info;
+    info.app = AppDetailKey{QStringLiteral("LOC1"), key.ctrId,
+                            sql(QStringLiteral("SELECT vCtrRefNo FROM regProcessing WHERE npCtrId = ? AND "
+                                               "npRegProcId = ?"),
+                                {key.ctrId, key.regProcId})
+                                .toString(),
+                            11, key.regProcId};
+    info.name = QStringLiteral("Applicant %1").arg(key.ctrId);
+    info.categoryId = 1;
+    info.classAppliedId = applied;
+    info.registered = approved.has_value();
+    info.classApprovedId = approved.value_or(0);
+    info.approvalDate =
+        toDate(sql(QStringLiteral("SELECT dApprovedDate FROM regProcessing WHERE npCtrId = ? AND "
+                                  "npRegProcId = ?"),
+                   {key.ctrId, key.regProcId}));
+    info.regNo = regNo;
+    info.oldRegNo = regNo;
+    info.userId = clerk;
+    info.now = kNow;
+    info.clerkLocation = location;
+    const RenameResult r = RenameReferenceNo(cnVEK()).save(info);
+    if (!r.ok)
+        qWarning().noquote() << "Change of Basic Info at" << location << "refused:" << r.message
+                             << r.error.message();
+    return r.newRefNo;
 }
 
 } // namespace
@@ -690,6 +741,130 @@ private slots:
         QCOMPARE(letters, 0);
         QVERIFY(noFees.isEmpty() && noClass.isEmpty());
         QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM tmpBrdGenLetter"), {}, &program).toInt(), 0);
+    }
+
+    // A Board save writes the reference the application carries when it saves, read under the
+    // application's lock, whatever the list showed: another user's Change of Basic Info between the
+    // list and the save (at the clerk's location or at another) renames the application, its status
+    // takes the new reference, and the save names the rename it met.
+    void aBoardSaveRecordsTheReferenceItsApplicationCarriesNow_data()
+    {
+        QTest::addColumn<bool>("decision"); // Management and Board Entry; else Board Paper Submission
+        QTest::addColumn<QString>("renamedAt");
+        QTest::newRow("a submission, renamed at its location") << false << "LOC1";
+        QTest::newRow("a submission, renamed at another location") << false << "LOC2";
+        QTest::newRow("a decision, renamed at its location") << true << "LOC1";
+        QTest::newRow("a decision, renamed at another location") << true << "LOC2";
+    }
+    void aBoardSaveRecordsTheReferenceItsApplicationCarriesNow()
+    {
+        QFETCH(bool, decision);
+        QFETCH(QString, renamedAt);
+        const AppKey key =
+            decision ? submittedToManagement(1) : addApplication(1, QStringLiteral("Applicant 1"));
+        if (!decision)
+            addStatus(key, 20, day(1));
+        const QString listed = renamable(key);
+        const QString carried = changeBasicInfo(key, renamedAt, 3);
+        QCOMPARE(carried, QStringLiteral("BClass 3/0001/2026"));
+        clerkOf(QStringLiteral("LOC1"));
+        DbError e;
+        BoardSaveOutcome out;
+        if (decision) {
+            DecisionRow row = decided(key, 2, Approved);
+            row.refNo = listed;
+            out = decide(meeting(MeetingBody::Management, day(5)), {row}, &e);
+        } else {
+            SubmissionRow row = ticked(key);
+            row.refNo = listed;
+            out = submit(MeetingBody::Management, day(4), {row}, &e);
+        }
+        QVERIFY2(out.result == BoardSaveOutcome::Saved, qPrintable(e.message()));
+        QCOMPARE(out.statusRows, 1);
+        QCOMPARE(out.renamed, QStringList{listed + QStringLiteral(" (now ") + carried + u')'});
+        QCOMPARE(storedRows(QStringLiteral("SELECT vDocRefNo FROM regAppStatuses WHERE npCtrId = 1 AND "
+                                           "npStatusCode = ?"),
+                            {decision ? 30 : 25}),
+                 QStringList{carried});
+        // A list read after the rename names nothing.
+        const AppKey next =
+            decision ? submittedToManagement(2) : addApplication(2, QStringLiteral("Applicant 2"));
+        if (!decision)
+            addStatus(next, 20, day(1));
+        out = decision ? decide(meeting(MeetingBody::Management, day(6)), {decided(next, 2, Approved)}, &e)
+                       : submit(MeetingBody::Management, day(4), {ticked(next)}, &e);
+        QVERIFY2(out.result == BoardSaveOutcome::Saved, qPrintable(e.message()));
+        QCOMPARE(out.renamed, QStringList());
+    }
+
+    // A meeting's save writes an application's class and approval date only from a decision the clerk
+    // changed: the Board approved the registered firm in class 3, Change of Basic Info (at its location
+    // or at another) then gave it class 2 (application, register and reference), and the clerk who had
+    // opened the meeting before saves it back as it was, or with a remark alone: the application keeps
+    // class 2, its date and its stamp. A class the clerk changes is written.
+    void anUnchangedDecisionLeavesTheApplicationAsItStands_data()
+    {
+        QTest::addColumn<QString>("renamedAt");
+        QTest::addColumn<QString>("change");  // what the clerk changes of the decision shown
+        QTest::addColumn<qint64>("approved"); // the application's class afterwards
+        QTest::newRow("at its location, saved as it was") << "LOC1"
+                                                          << "" << qint64(2);
+        QTest::newRow("at another location, saved as it was") << "LOC2"
+                                                              << "" << qint64(2);
+        QTest::newRow("at another location, a remark alone") << "LOC2"
+                                                             << "remark" << qint64(2);
+        QTest::newRow("at another location, the class changed") << "LOC2"
+                                                                << "class" << qint64(1);
+    }
+    void anUnchangedDecisionLeavesTheApplicationAsItStands()
+    {
+        QFETCH(QString, renamedAt);
+        QFETCH(QString, change);
+        QFETCH(qint64, approved);
+        const AppKey key = submittedToManagement(1);
+        addStatus(key, 30, day(3));
+        addStatus(key, 35, day(4));
+        renamable(key);
+        QCOMPARE(decide(meeting(MeetingBody::Board, day(5)), {decided(key, 3, Approved)}).result,
+                 BoardSaveOutcome::Saved);
+        sql(QStringLiteral("INSERT INTO regContractors (cpLocCode, vpRegNoId, npCtrId, vCtrName, nfkTypeId,"
+                           " nfkClassId, nfkCategoryId, bActive, dYearOfReg) VALUES ('LOC1', 'REG-1', 1,"
+                           " 'Applicant 1', 5, 3, 1, 1, ?)"),
+            {sqlDate(day(5))});
+        // The clerk opens the meeting; meanwhile the class is changed.
+        DecisionStore store(cnVEK(), QStringLiteral("LOC1"), clerkId());
+        StoredMeeting found;
+        QVERIFY(store.findMeeting(MeetingBody::Board, day(5), &found));
+        QCOMPARE(found.decisions.size(), 1);
+        QCOMPARE(changeBasicInfo(key, renamedAt, 2, 2, QStringLiteral("REG-1")),
+                 QStringLiteral("BClass 2/0001/2026"));
+        const QString application = QStringLiteral("SELECT nClassApproved, dApprovedDate, vfkUserId, "
+                                                   "dLast_Update_Date FROM regProcessing WHERE npCtrId = 1");
+        const QStringList changed = storedRows(application);
+        QVERIFY2(changed.value(0).startsWith(QStringLiteral("2|")), qPrintable(changed.join(u' ')));
+
+        clerkOf(QStringLiteral("LOC1"));
+        Meeting m = meeting(MeetingBody::Board, day(5));
+        m.kind = found.kind;
+        m.details = found.details;
+        m.read = found.read;
+        m.meetingRead = found.meetingRead;
+        DecisionRow row = found.decisions.at(0).row;
+        if (change == QLatin1String("remark"))
+            row.remark = QStringLiteral("seal checked");
+        else if (change == QLatin1String("class"))
+            row.classDecided = 1;
+        DbError e;
+        const BoardSaveOutcome out =
+            DecisionStore(cnVEK(), QStringLiteral("LOC1"), clerkId()).save(m, {row}, kNow, &e);
+        QVERIFY2(out.result == BoardSaveOutcome::Saved, qPrintable(e.message()));
+        QCOMPARE(out.statusRows, 0);
+        QCOMPARE(number(QStringLiteral("SELECT nClassApproved FROM regProcessing WHERE npCtrId = 1")),
+                 approved);
+        if (change != QLatin1String("class"))
+            QCOMPARE(storedRows(application), changed);
+        QCOMPARE(number(QStringLiteral("SELECT nClassApproved FROM regMBMeetDtls")),
+                 change == QLatin1String("class") ? 1 : 3);
     }
 
     // Four clerks submitting one application from lists that showed it waiting: one lands, and the

@@ -60,6 +60,23 @@ void tick(frmMBSub& w, int row, const QString& remark = QString())
     w.msfGrid->setTextMatrix(row, 4, remark);
 }
 
+// Lists the pending applications in the decision window (`decision`) or the submission window, and
+// takes the first row: in a new meeting approved in Class 3, the meeting's details `typed`; or ticked,
+// its remark `typed`.
+void listAndTakeTheFirstRow(bool decision, frmMgmtBoardApproval& mb, frmMBSub& sub, const QString& typed)
+{
+    if (decision) {
+        mb.cmdSearch->click();
+        mb.cmdNew->click();
+        decideRow(mb, 1, QStringLiteral("Class 3"), QStringLiteral("Approved"));
+        mb.txtMeetDtls->setText(typed);
+    } else {
+        sub.cmdSearch->click();
+        sub.cmdEdit->click();
+        tick(sub, 1, typed);
+    }
+}
+
 // Shows a window at a size at which every column of its grid can be clicked; whether it was exposed.
 bool shownForClicks(QWidget& w)
 {
@@ -536,6 +553,35 @@ private slots:
         QCOMPARE(messages.last().text, QStringLiteral("Click Save/Cancel before proceeding"));
     }
 
+    // Another clerk renames an application after the window listed it (its reference a direct change
+    // here, as Change of Basic Info leaves it): the save records the stage under the reference the
+    // application carries and says so in words before it reports the save.
+    void aSaveThatMetARenameSaysSoAndRecordsTheNewReference_data()
+    {
+        QTest::addColumn<bool>("decision");
+        QTest::newRow("Management and Board Comments Entry") << true;
+        QTest::newRow("Board Paper Submission") << false;
+    }
+    void aSaveThatMetARenameSaysSoAndRecordsTheNewReference()
+    {
+        QFETCH(bool, decision);
+        const AppKey key = addApplication(1, QStringLiteral("Alpha Builders"), QStringLiteral("LOC1"), 2);
+        addStatus(key, decision ? 25 : 20, QDate::currentDate().addDays(-3));
+        test::Messages messages;
+        frmMgmtBoardApproval mb;
+        frmMBSub sub;
+        listAndTakeTheFirstRow(decision, mb, sub, QStringLiteral("June"));
+        sql(QStringLiteral("UPDATE regProcessing SET vCtrRefNo = 'REF1/B' WHERE npCtrId = 1"));
+        (decision ? mb.cmdSave : sub.cmdSave)->click();
+        QCOMPARE(messages.texts(),
+                 (QStringList{xtext::board::kRenamedMeanwhile.arg(QStringLiteral("REF1 (now REF1/B)")),
+                              xtext::board::kSaved}));
+        QCOMPARE(sql(QStringLiteral("SELECT vDocRefNo FROM regAppStatuses WHERE npStatusCode = ?"),
+                     {decision ? 30 : 25})
+                     .toString(),
+                 QStringLiteral("REF1/B"));
+    }
+
     // Another clerk decides or submits an application after this window listed it: the save is
     // refused in one box that offers to read again, never followed by a success, and nothing of
     // this clerk's is stored (no meeting, no remark); Yes shows what is stored, in viewing.
@@ -557,16 +603,7 @@ private slots:
         frmMBSub sub;
         FlexGrid* grid = decision ? mb.msfGrid : sub.msfGrid;
         QPushButton* save = decision ? mb.cmdSave : sub.cmdSave;
-        if (decision) {
-            mb.cmdSearch->click();
-            mb.cmdNew->click();
-            decideRow(mb, 1, QStringLiteral("Class 3"), QStringLiteral("Approved"));
-            mb.txtMeetDtls->setText(QStringLiteral("MINE"));
-        } else {
-            sub.cmdSearch->click();
-            sub.cmdEdit->click();
-            tick(sub, 1, QStringLiteral("MINE"));
-        }
+        listAndTakeTheFirstRow(decision, mb, sub, QStringLiteral("MINE"));
         QCOMPARE(grid->rows(), 2);
         // The other clerk, meanwhile, on his own connection.
         if (decision) {

@@ -954,7 +954,10 @@ void TestChecklistEntry::anAfterInspectionSaveOverAnotherClerksLinesIsOneBoxOffe
     DbError e;
     theirs.answers(QStringLiteral("LOC1"), QStringLiteral("REF/1"), &e, &read);
     QVERIFY(read.known);
-    QVERIFY2(theirs.save(QStringLiteral("LOC1"), QStringLiteral("REF/1"),
+    const std::optional<ChecklistApplication> theirApplication =
+        findApplicationByRef(*clerk1, QStringLiteral("LOC1"), QStringLiteral("REF/1"), &e);
+    QVERIFY2(theirApplication, qPrintable(e.text));
+    QVERIFY2(theirs.save(*theirApplication,
                          {checklistLine(2003, 102,
                                         {QStringLiteral("N"), QDate(), QStringLiteral("CLERK1"), QString()})},
                          QStringLiteral("CLERK1"), QDate(2026, 4, 2), &e, &read),

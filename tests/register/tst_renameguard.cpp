@@ -1,6 +1,8 @@
 #include "Generator.h"
 #include "TestSupport.h"
 #include "applicant/ApplicantDetailsStore.h"
+#include "biodata/BiodataStore.h"
+#include "intake/ChecklistEntries.h"
 #include "platform/db/SchemaInfo.h"
 #include "shell/VEKDatEnv.h"
 #include "tests/register/RegisterFixture.h"
@@ -52,6 +54,46 @@ qint64 rowsUnder(const QString& refNo)
            number(QStringLiteral("SELECT COUNT(*) FROM regFUBusLocDtls WHERE vRefNo = ?"), {refNo});
 }
 
+// A row of an application's of `kind` saved under `ref` by the program's store of its window, for
+// application 7 of LOC1 (the after-inspection answer of item 801, the biodata of director or key staff
+// member 71): "" when it landed, else the refusal's text. How many of its rows hold `ref`, by
+// `rowsUnder`.
+QString saveRowOf(const QString& kind, const QString& ref)
+{
+    DbError e;
+    bool saved = false;
+    if (kind == QLatin1String("answers")) {
+        ChecklistApplication app;
+        app.locCode = QStringLiteral("LOC1");
+        app.ctrId = 7;
+        app.serial = 1;
+        app.refNo = ref;
+        saved = AfterInspChecklistStore(cnVEK()).save(
+            app, {ChecklistLine{801, 0, false, QDate(), QStringLiteral("seen"), QStringLiteral("NA")}},
+            QStringLiteral("tester"), QDate(2026, 5, 2), &e);
+    } else if (kind == QLatin1String("director")) {
+        DirectorBiodata d;
+        d.birthPlace = QStringLiteral("Moshi");
+        saved =
+            BiodataStore(cnVEK(), PersonKind::Director)
+                .saveDirector({QStringLiteral("LOC1"), 7, ref, 71}, d, {}, {}, QStringLiteral("tester"), &e);
+    } else {
+        StaffBiodata b;
+        b.passportNo = QStringLiteral("P-71");
+        saved = BiodataStore(cnVEK(), PersonKind::Staff)
+                    .saveStaff({QStringLiteral("LOC1"), 7, ref, 71}, b, {}, {}, QStringLiteral("tester"), &e);
+    }
+    return saved ? QString() : e.text;
+}
+
+qint64 rowsOfUnder(const QString& kind, const QString& ref)
+{
+    const QString table = kind == QLatin1String("answers")    ? QStringLiteral("regAppChkLstDtlsAfterInsp")
+                          : kind == QLatin1String("director") ? QStringLiteral("regPBDtls")
+                                                              : QStringLiteral("regStaffPbDtls");
+    return number(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE vfkRefNo = ?").arg(table), {ref});
+}
+
 } // namespace
 
 // The applicant details save against a rename of the same application's reference, and a rename
@@ -97,6 +139,38 @@ private slots:
         elsewhere.locCode = QStringLiteral("LOC2");
         QVERIFY(!store.save(elsewhere, profile(QStringLiteral("Moshi")), {}, {}, &e));
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regfUDtls WHERE cpLocCode = 'LOC2'")), 0);
+    }
+
+    // The stores of the other windows that write an application's rows by its reference check it under
+    // the application's lock as the details save does: a save bound before a rename writes nothing and
+    // is refused in the same words; bound again, it saves under the new reference.
+    void aRowSaveBoundBeforeARenameIsRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("after-inspection answers") << "answers";
+        QTest::newRow("a director's biodata") << "director";
+        QTest::newRow("a key staff member's biodata") << "staff";
+    }
+    void aRowSaveBoundBeforeARenameIsRefused()
+    {
+        QFETCH(QString, kind);
+        seedCodes();
+        const AppDetailKey old = addApplication(QStringLiteral("LOC1"), 7, 1, kGuardOldRef);
+        sql(QStringLiteral(
+                "INSERT INTO regTFURegShareholders (npSno, cpLocCode, npCtrId, vfkRefNo, nApplTypeID, "
+                "vFname) VALUES (71, 'LOC1', 7, ?, 11, 'Eve')"),
+            {kGuardOldRef});
+        sql(QStringLiteral(
+                "INSERT INTO regFUStaff (npSno, cpLocCode, npCtrId, vfkRefNo, nfkApplID, vStaffName) "
+                "VALUES (71, 'LOC1', 7, ?, 11, 'Site Agent')"),
+            {kGuardOldRef});
+        const RenameResult r = RenameReferenceNo(cnVEK()).save(renaming(old));
+        QVERIFY2(r.ok, qPrintable(r.message + r.error.message()));
+        QCOMPARE(saveRowOf(kind, kGuardOldRef), referencetext::kNoLongerNamed.arg(kGuardOldRef));
+        QCOMPARE(rowsOfUnder(kind, kGuardOldRef), 0);
+        QCOMPARE(rowsOfUnder(kind, kNewRef), 0);
+        QCOMPARE(saveRowOf(kind, kNewRef), QString());
+        QCOMPARE(rowsOfUnder(kind, kNewRef), 1);
     }
 
     // Two clerks at once: one renames the application, the other saves its details under the

@@ -2,6 +2,7 @@
 // the saves of the store and of the windows, and saves of several users at once.
 
 #include "StatusFixture.h"
+#include "UserSessions.h"
 
 #include "platform/db/Keys.h"
 #include "platform/db/ReadCheck.h"
@@ -814,6 +815,9 @@ void TestStatusEvents::twoClerksSavingEventsOfOneContractorGoInTurn()
     }
     // The first clerk's save, held open in his transaction. Both saves are the program's, signed in
     // as the one user (on the server, two sessions of the clerk), and stamped with his id.
+    // The second clerk's session is made before the held transaction, so that a check failing half-way
+    // lets go of the lock before it waits for the second save to end.
+    std::optional<SessionAside> other;
     Transaction held(cnVEK());
     QVERIFY(held);
     DbError e;
@@ -821,40 +825,21 @@ void TestStatusEvents::twoClerksSavingEventsOfOneContractorGoInTurn()
         StatusEventStore(cnVEK(), EventSource::Registered).save(20, kDay1, firstRows, {}, kLoc, m_userId, &e),
         qPrintable(e.message()));
     // The second clerk's save, on a session of his own.
-    const DataSource source = cnVEK().dataSource();
-    QAtomicInteger<qint64> pid = 0;
-    QString failure;
-    auto other = std::unique_ptr<QThread>(QThread::create([&] {
-        Connection cn(QStringLiteral("second_clerk"), source);
-        cn.setOpenHook(&VEKDatEnv::prepareConnection);
+    other.emplace(QStringLiteral("second_clerk"), cnVEK().dataSource(), QString(), [&](Connection& cn) {
         DbError oe;
-        if (!cn.open(&oe)) {
-            failure = oe.message();
-            return;
-        }
-        if (cn.engine() == Engine::PostgreSQL)
-            pid = cn.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
-        if (!StatusEventStore(cn, EventSource::Registered)
-                 .save(15, kDay1, secondRows, {}, kLoc, m_userId, &oe))
-            failure = oe.message();
-    }));
-    other->start();
-    if (server) {
-        const auto waiting = [&] {
-            return pid.loadRelaxed() != 0 &&
-                   number(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ? AND "
-                                         "wait_event_type = 'Lock'"),
-                          {pid.loadRelaxed()}) == 1;
-        };
-        QVERIFY(waitUntil([&] { return other->isFinished() || waiting(); }));
-        QVERIFY2(other->isFinished() != shared,
+        return StatusEventStore(cn, EventSource::Registered)
+                       .save(15, kDay1, secondRows, {}, kLoc, m_userId, &oe)
+                   ? QString()
+                   : oe.message();
+    });
+    if (server)
+        QVERIFY2(other->seenWaiting() == shared,
                  shared ? "the second save went on while the first one held the contractor"
                         : "a save of other contractors waited for the first one");
-    } else {
-        QVERIFY2(!other->wait(300), "the second save went on while the first one held the contractor");
-    }
+    else
+        QVERIFY2(!other->endedWithin(300), "the second save went on while the first one held the contractor");
     QVERIFY2(held.commit(&e), qPrintable(e.message()));
-    QVERIFY(other->wait(kWaitMs));
+    const QString failure = other->outcome();
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(eventCount(QStringLiteral("npCtrStatusID = 20")), qint64(first));
     QCOMPARE(eventCount(QStringLiteral("npCtrStatusID = 15")), qint64(second));

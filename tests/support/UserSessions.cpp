@@ -3,9 +3,11 @@
 #include "db/Schema.h"
 #include "platform/db/Migrator.h"
 #include "platform/db/ServerRoles.h"
+#include "shell/VEKDatEnv.h"
 
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QThread>
 #include <libpq-fe.h>
 
 namespace vek::test {
@@ -101,6 +103,77 @@ QStringList userRoute(const ServerUser& user, const QStringList& statements)
         e = DbError();
     }
     return refusals;
+}
+
+bool waitingForALock(qint64 pid)
+{
+    return pid != 0 &&
+           number(QStringLiteral(
+                      "SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ? AND wait_event_type = 'Lock'"),
+                  {pid}) == 1;
+}
+
+SessionAside::SessionAside(const QString& name, const DataSource& source, const QString& password,
+                           std::function<QString(Connection&)> work)
+{
+    m_thread.reset(QThread::create([this, name, source, password, work = std::move(work)] {
+        Connection cn(name, source);
+        if (!password.isEmpty())
+            cn.setPassword(password);
+        cn.setOpenHook(&VEKDatEnv::prepareConnection);
+        DbError e;
+        if (!cn.open(&e)) {
+            m_outcome = e.message();
+            return;
+        }
+        if (cn.engine() == Engine::PostgreSQL)
+            m_pid = cn.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+        m_outcome = work(cn);
+    }));
+    m_thread->start();
+}
+
+namespace {
+
+DataSource loginOf(const ServerUser& user)
+{
+    DataSource ds = userlessDataSource();
+    ds.user = roles::roleName(user.id);
+    return ds;
+}
+
+} // namespace
+
+SessionAside::SessionAside(const QString& name, const ServerUser& user,
+                           std::function<QString(Connection&)> work)
+    : SessionAside(name, loginOf(user), user.password, std::move(work))
+{}
+
+SessionAside::~SessionAside()
+{
+    m_thread->wait();
+}
+
+bool SessionAside::seenWaiting()
+{
+    bool waiting = false;
+    waitUntil([&] {
+        waiting = !m_thread->isFinished() && waitingForALock(m_pid.loadRelaxed());
+        return waiting || m_thread->isFinished();
+    });
+    return waiting;
+}
+
+bool SessionAside::endedWithin(int ms)
+{
+    return m_thread->wait(ms);
+}
+
+QString SessionAside::outcome()
+{
+    if (!m_thread->wait(kWaitMs))
+        return QStringLiteral("the other session did not end within %1 s").arg(kWaitMs / 1000);
+    return m_outcome;
 }
 
 } // namespace vek::test

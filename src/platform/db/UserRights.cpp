@@ -67,8 +67,6 @@ const QList<Entry>& entries()
         {Users, Insert, "regaeiwrkloc",
          "cploccode npctrid vfkrefno vadd1 vadd2 vproof vothinfo vfkuserid dlast_update_date",
          "Inspection Details (frmInspectionDetails): the office inspected: a new row", kWalk},
-        {Users, Update, "regaeiwrkloc", "vfkrefno",
-         "Change of Basic Info (frmChangeInfo): a rename carries the new reference into the row", kWalk},
         {Users, Update, "regaeiwrkloc", "vadd1 vadd2 vproof vothinfo vfkuserid dlast_update_date",
          "Inspection Details (frmInspectionDetails): the office inspected: a changed row",
          "controls:frmInspectionDetails"},
@@ -94,8 +92,6 @@ const QList<Entry>& entries()
          "cploccode vfkrefno nfkcritgrpid npchklstno nfkcritdtlid bsubmitted vremarks vdetails vfkuserid "
          "dlast_update_date dsub_date",
          "Checklist after inspection (frmCheckListAfterInsp): the answers: a new row", kWalk},
-        {Users, Update, "regappchklstdtlsafterinsp", "vfkrefno",
-         "Change of Basic Info (frmChangeInfo): a rename carries the new reference into the row", kWalk},
         {Users, Update, "regappchklstdtlsafterinsp",
          "bsubmitted vremarks vdetails vfkuserid dlast_update_date nfkcritgrpid dsub_date",
          "Checklist after inspection (frmCheckListAfterInsp): the answers: a changed row",
@@ -104,8 +100,6 @@ const QList<Entry>& entries()
          "cploccode npctrid vfkrefno vinspname1 vinspname2 vappname1 vappname2 vappdesg1 vappdesg2 "
          "ddateofinsp nlocid vstreet vblddtls vdescrip vproofofown vfkuserid dlast_update_date",
          "Inspection Details (frmInspectionDetails): a new row", kWalk},
-        {Users, Update, "regappinspection", "vfkrefno",
-         "Change of Basic Info (frmChangeInfo): a rename carries the new reference into the row", kWalk},
         {Users, Update, "regappinspection",
          "vinspname1 vinspname2 vappname1 vappname2 vappdesg1 vappdesg2 ddateofinsp nlocid vstreet vblddtls "
          "vdescrip vproofofown vfkuserid dlast_update_date",
@@ -124,8 +118,6 @@ const QList<Entry>& entries()
          "Receive Application Form, Board approval and the windows that record a stage: an application's "
          "status history",
          kWalk},
-        {Users, Update, "regappstatuses", "vdocrefno",
-         "Change of Basic Info (frmChangeInfo): a rename carries the new reference into the statuses", kWalk},
         {Users, Delete, "regappstatuses", "",
          "Receive Application Form (frmReceiveApplForm): Delete of an application removes its received "
          "status",
@@ -217,10 +209,6 @@ const QList<Entry>& entries()
         {Users, Update, "regctrstatuses",
          "dstatus_date vdocrefno namount vremarks vfkuserid dlast_update_date",
          "Contractor status events (frmCntrctDRS, frmTempRegCtrDel): a changed row", "controls:frmCntrctDRS"},
-        {Users, Update, "regctrstatuses", "vpregnoid",
-         "Change of Basic Info (frmChangeInfo): a new registration number carried into the contractor's "
-         "status events",
-         "controls:frmChangeInfo"},
         {Users, Delete, "regctrstatuses", "",
          "Contractor status events (frmCntrctDRS, frmTempRegCtrDel): a row removed", kWalk},
         {Users, Insert, "regctrstatusmaster", "cploccode vctrstatusdesc vfkuserid dlast_update_date",
@@ -269,14 +257,10 @@ const QList<Entry>& entries()
         {Users, Delete, "regfinexpreq", "",
          "Requirements (frmFinReq, frmExpReq); the class limits derive the financial ones: a row removed",
          kWalk},
-        {Users, Update, "regfubankdtls", "vfkrefno",
-         "Change of Basic Info (frmChangeInfo): a rename carries the new reference into the row", kWalk},
         {Users, Insert, "regfubuslocdtls",
          "npsno cploccode npctrid vrefno nfkapplid nlocid vlocadd1 vlocadd2 vlocadd3 vlocadd4 nfkuserid "
          "dlast_update_date",
          "Applicant details (frmFstRegUpgrdApplicantDetails): the places of business: a new row", kWalk},
-        {Users, Update, "regfubuslocdtls", "vrefno",
-         "Change of Basic Info (frmChangeInfo): a rename carries the new reference into the row", kWalk},
         {Users, Update, "regfubuslocdtls",
          "dlast_update_date nfkuserid nlocid vlocadd1 vlocadd2 vlocadd3 vlocadd4",
          "Applicant details (frmFstRegUpgrdApplicantDetails): the places of business: a changed row",
@@ -289,8 +273,6 @@ const QList<Entry>& entries()
          "vcompregstatus vemail vfax vplaceissued vpostaladd vtelephone vtelex vtownvill vwebsite vfkuserid "
          "dlast_update_date",
          "Applicant details (frmFstRegUpgrdApplicantDetails): the firm profile: a new row", kWalk},
-        {Users, Update, "regfudtls", "vprefno",
-         "Change of Basic Info (frmChangeInfo): a rename carries the new reference into the row", kWalk},
         {Users, Update, "regfudtls",
          "ddateofincorp dissue_date ncashinbank npaidupcap nregcap nregionid nstock_security ntotshare "
          "nupgrdclass nyearofreg vbuslicno vcertincno vcompregstatus vemail vfax vplaceissued vpostaladd "
@@ -310,8 +292,6 @@ const QList<Entry>& entries()
          "corigcard cseen cverified cworkgrd nactualqty neqpactage neqpestage veqpcond",
          "Transfer of details (frmTransCtrDet): the equipment copied whole, with what an inspection found",
          "suite:tst_inspectionstore"},
-        {Users, Update, "regfuequip", "vfkrefno",
-         "Change of Basic Info (frmChangeInfo): a rename carries the new reference into the row", kWalk},
         {Users, Update, "regfuequip",
          "corigcard cseen cverified cworkgrd neqpactage neqpestage veqpcond vfkuserid dlast_update_date "
          "nactualqty",
@@ -326,8 +306,6 @@ const QList<Entry>& entries()
         {Users, Insert, "regfufassets",
          "cploccode npctrid vfkrefno nfkapplid nassetval vassetname vdocdtls vfkuserid dlast_update_date",
          "Applicant details (frmFstRegUpgrdApplicantDetails): the fixed assets: a new row", kWalk},
-        {Users, Update, "regfufassets", "vfkrefno",
-         "Change of Basic Info (frmChangeInfo): a rename carries the new reference into the row", kWalk},
         {Users, Update, "regfufassets", "dlast_update_date nassetval vassetname vdocdtls vfkuserid",
          "Applicant details (frmFstRegUpgrdApplicantDetails): the fixed assets: a changed row",
          "controls:frmFstRegUpgrdApplicantDetails"},
@@ -336,8 +314,6 @@ const QList<Entry>& entries()
         {Users, Insert, "regfufinstatus",
          "cploccode npctrid vfkrefno nfkapplid nturnover nyeardate vremarks vfkuserid dlast_update_date",
          "Applicant details (frmFstRegUpgrdApplicantDetails): the turnover: a new row", kWalk},
-        {Users, Update, "regfufinstatus", "vfkrefno",
-         "Change of Basic Info (frmChangeInfo): a rename carries the new reference into the row", kWalk},
         {Users, Update, "regfufinstatus", "dlast_update_date nturnover nyeardate vfkuserid vremarks",
          "Applicant details (frmFstRegUpgrdApplicantDetails): the turnover: a changed row",
          "controls:frmFstRegUpgrdApplicantDetails"},
@@ -351,8 +327,6 @@ const QList<Entry>& entries()
         {Users, Insert, "regfufirmexp", "dprojeddate vconname",
          "Applicant details (frmFstRegUpgrdApplicantDetails): the firm's experience: a new row",
          "suite:tst_applicantwindow"},
-        {Users, Update, "regfufirmexp", "vprefno",
-         "Change of Basic Info (frmChangeInfo): a rename carries the new reference into the row", kWalk},
         {Users, Update, "regfufirmexp",
          "cmainctr dlast_update_date dprojendate dprojstdate nextdays nfinsum nfkclientclassrec "
          "nfkconsclassrec nlocid norigsum vclntadd vclntname vcondtls vfkuserid vprojname vremarks",
@@ -371,8 +345,6 @@ const QList<Entry>& entries()
         {Users, Insert, "regfuoffnservice", "veqpcond",
          "Applicant details (frmFstRegUpgrdApplicantDetails): the office and service facilities: a new row",
          "suite:tst_appdetailtables"},
-        {Users, Update, "regfuoffnservice", "vfkrefno",
-         "Change of Basic Info (frmChangeInfo): a rename carries the new reference into the row", kWalk},
         {Users, Update, "regfuoffnservice", "veqpcond vfkuserid dlast_update_date nactualsize nactualrooms",
          "Inspection Details (frmInspectionDetails): what the inspector found of the office and services",
          "controls:frmInspectionDetails"},
@@ -389,8 +361,6 @@ const QList<Entry>& entries()
          "vgenwkdes vintname vintopinion vintpos vprojquality vprojqualitycom vprojstatus vsafcondition",
          "Inspection Details (frmInspectionDetails): the projects inspected: a new row",
          "suite:tst_inspectionstore"},
-        {Users, Update, "regfuprojinsp", "vfkrefno",
-         "Change of Basic Info (frmChangeInfo): a rename carries the new reference into the row", kWalk},
         {Users, Update, "regfuprojinsp",
          "dlast_update_date nfkprojid nlocid vclientopinion vfkuserid vgenwkdes vintname vintopinion vintpos "
          "vprojquality vprojqualitycom vprojstatus vsafcondition",
@@ -402,8 +372,6 @@ const QList<Entry>& entries()
          "cploccode npctrid vfkrefno nfkapplid nfkclassid vrefadd vrefname vrefregno vfkuserid "
          "dlast_update_date",
          "Applicant details (frmFstRegUpgrdApplicantDetails): the referees: a new row", kWalk},
-        {Users, Update, "regfureferees", "vfkrefno",
-         "Change of Basic Info (frmChangeInfo): a rename carries the new reference into the row", kWalk},
         {Users, Update, "regfureferees", "dlast_update_date nfkclassid vfkuserid vrefadd vrefname vrefregno",
          "Applicant details (frmFstRegUpgrdApplicantDetails): the referees: a changed row",
          "controls:frmFstRegUpgrdApplicantDetails"},
@@ -416,8 +384,6 @@ const QList<Entry>& entries()
         {Users, Insert, "regfusemdtls", "nsemyear vsemorg",
          "Applicant details (frmFstRegUpgrdApplicantDetails): the seminars: a new row",
          "suite:tst_applicantwindow"},
-        {Users, Update, "regfusemdtls", "vfkrefno",
-         "Change of Basic Info (frmChangeInfo): a rename carries the new reference into the row", kWalk},
         {Users, Update, "regfusemdtls", "dlast_update_date nsemyear vfkuserid vsemorg vsemtheme",
          "Applicant details (frmFstRegUpgrdApplicantDetails): the seminars: a changed row",
          "controls:frmFstRegUpgrdApplicantDetails"},
@@ -429,8 +395,6 @@ const QList<Entry>& entries()
          "nnoyrs nqualifid ntotexp nfkposition vempproof vpresdep vprofregno vregproof vremarks vsp "
          "vstaffname vwp vwpno vkfuserid dlast_update_date",
          "Applicant details (frmFstRegUpgrdApplicantDetails): the key staff: a new row", kWalk},
-        {Users, Update, "regfustaff", "vfkrefno",
-         "Change of Basic Info (frmChangeInfo): a rename carries the new reference into the row", kWalk},
         {Users, Update, "regfustaff",
          "cwpso nconfqlfid vempproof vpresdep vregproof vsp vwp vwpno vkfuserid dlast_update_date",
          "Inspection Details (frmInspectionDetails): what the inspector confirmed of the key staff",
@@ -514,8 +478,6 @@ const QList<Entry>& entries()
          "nracity vtelno vpoboxno npocountryid npocityid vpportno dpportidate dpportvdate nissueplace "
          "vpermitno cqualified vfkuserid dlast_update_date",
          "Directors' biodata (frmPersonalBioData): a new row", kWalk},
-        {Users, Update, "regpbdtls", "vfkrefno",
-         "Change of Basic Info (frmChangeInfo): a rename carries the new reference into the row", kWalk},
         {Users, Update, "regpbdtls",
          "cqualified dbirthdate dlast_update_date dpportidate dpportvdate ncountryid nissueplace npocityid "
          "npocountryid nracity nracountryid vbirthplace vfkuserid vhouseno vpermitno vpoboxno vpportno "
@@ -526,8 +488,6 @@ const QList<Entry>& entries()
          "cploccode npctrid vfkrefno nfkshareid dfromdate dtodate vinstname vcertaward vfkuserid "
          "dlast_update_date",
          "Directors' biodata (frmPersonalBioData): the training: a new row", kWalk},
-        {Users, Update, "regpbtrgdtls", "vfkrefno",
-         "Change of Basic Info (frmChangeInfo): a rename carries the new reference into the row", kWalk},
         {Users, Update, "regpbtrgdtls", "dfromdate dtodate vinstname vcertaward vfkuserid dlast_update_date",
          "Directors' biodata (frmPersonalBioData): the training: a changed row",
          "controls:frmPersonalBioData"},
@@ -537,8 +497,6 @@ const QList<Entry>& entries()
          "cploccode npctrid vfkrefno nfkshareid dfromdate dtodate vemployer vposition vduties vfkuserid "
          "dlast_update_date",
          "Directors' biodata (frmPersonalBioData): the work experience: a new row", kWalk},
-        {Users, Update, "regpbworkexp", "vfkrefno",
-         "Change of Basic Info (frmChangeInfo): a rename carries the new reference into the row", kWalk},
         {Users, Update, "regpbworkexp",
          "dfromdate dtodate vemployer vposition vduties vfkuserid dlast_update_date",
          "Directors' biodata (frmPersonalBioData): the work experience: a changed row",
@@ -587,8 +545,6 @@ const QList<Entry>& entries()
          "cploccode npctrid npsno vfkrefno vpportno dpportidate dpportvdate nissueplace vpermitno nyrsexp "
          "navgsize nmaxsize vfkuserid dlast_update_date",
          "Staff biodata (frmPerBioDataStaff): a new row", kWalk},
-        {Users, Update, "regstaffpbdtls", "vfkrefno",
-         "Change of Basic Info (frmChangeInfo): a rename carries the new reference into the row", kWalk},
         {Users, Update, "regstaffpbdtls",
          "vpportno dpportidate dpportvdate nissueplace vpermitno nyrsexp navgsize nmaxsize vfkuserid "
          "dlast_update_date",
@@ -598,8 +554,6 @@ const QList<Entry>& entries()
          "cploccode npctrid vfkrefno nfkshareid dfromdate dtodate vinstname vcertaward vfkuserid "
          "dlast_update_date",
          "Staff biodata (frmPerBioDataStaff): the training: a new row", kWalk},
-        {Users, Update, "regstafftrgdet", "vfkrefno",
-         "Change of Basic Info (frmChangeInfo): a rename carries the new reference into the row", kWalk},
         {Users, Update, "regstafftrgdet",
          "dfromdate dtodate vinstname vcertaward vfkuserid dlast_update_date",
          "Staff biodata (frmPerBioDataStaff): the training: a changed row", "controls:frmPerBioDataStaff"},
@@ -609,8 +563,6 @@ const QList<Entry>& entries()
          "cploccode npctrid vfkrefno nfkshareid dfromdate dtodate vemployer vposition vduties vfkuserid "
          "dlast_update_date",
          "Staff biodata (frmPerBioDataStaff): the work experience: a new row", kWalk},
-        {Users, Update, "regstaffwrkexp", "vfkrefno",
-         "Change of Basic Info (frmChangeInfo): a rename carries the new reference into the row", kWalk},
         {Users, Update, "regstaffwrkexp",
          "dfromdate dtodate vemployer vposition vduties vfkuserid dlast_update_date",
          "Staff biodata (frmPerBioDataStaff): the work experience: a changed row",
@@ -719,7 +671,9 @@ const QList<Entry>& entries()
          "vfkuserid dlast_update_date",
          "Applicant details and temporary registration: the bankers: a new row", kWalk},
         {Users, Update, "regtfuregbank", "vfkrefno",
-         "Change of Basic Info (frmChangeInfo): a rename carries the new reference into the row", kWalk},
+         "Temporary registration (frmTempRegApplicantDetails): a file deleted hands the bankers stamped with "
+         "its reference to the contractor's other application there",
+         "suite:tst_tempregfile"},
         {Users, Update, "regtfuregbank",
          "vbankname vbankadd1 vbankadd2 vbankadd3 vbankadd4 vfkuserid dlast_update_date",
          "Applicant details and temporary registration: the bankers: a changed row",
@@ -731,7 +685,9 @@ const QList<Entry>& entries()
          "nfkqualifid vfname vmname vsurname vfkuserid dlast_update_date",
          "Applicant details and temporary registration: the shareholders: a new row", kWalk},
         {Users, Update, "regtfuregshareholders", "vfkrefno",
-         "Change of Basic Info (frmChangeInfo): a rename carries the new reference into the row", kWalk},
+         "Temporary registration (frmTempRegApplicantDetails): a file deleted hands the shareholders stamped "
+         "with its reference to the contractor's other application there",
+         "suite:tst_tempregfile"},
         {Users, Update, "regtfuregshareholders",
          "ctechdir dlast_update_date nfkcountryid nfkqualifid nnoofshares npershares vfkuserid vfname vmname "
          "vsurname",

@@ -1,0 +1,41 @@
+#include "ApplicationLock.h"
+
+#include "platform/db/Keys.h"
+
+#include <QSqlQuery>
+
+namespace vek {
+
+bool lockApplicationReference(Connection& connection, const LoadedApplication& app, DbError* error)
+{
+    if (connection.transactionDepth() < 1)
+        return setError(
+            error, DbError::make(DbErrorKind::Invalid,
+                                 QStringLiteral("The references are checked only inside a transaction.")));
+    const QString ref = app.refNo.trimmed();
+    // The serial's row; without one, every application of the contractor at the location.
+    QString where = QStringLiteral("npCtrId = ?");
+    QVariantList values{app.ctrId};
+    if (app.regProcId != 0) {
+        where += QStringLiteral(" AND npRegProcId = ?");
+        values << app.regProcId;
+    } else {
+        where += QStringLiteral(" AND cpLocCode = ?");
+        values << app.locCode.trimmed();
+    }
+    if (!lockRow(connection, QStringLiteral("regProcessing"), where, values, error))
+        return false;
+    QSqlQuery q(connection.database());
+    if (!connection.exec(
+            q, QStringLiteral("SELECT vCtrRefNo FROM regProcessing WHERE cpLocCode = ? AND ") + where,
+            QVariantList{app.locCode.trimmed()} + values, error))
+        return false;
+    bool carried = false;
+    while (!carried && q.next())
+        carried = !ref.isEmpty() && q.value(0).toString().trimmed().compare(ref, Qt::CaseInsensitive) == 0;
+    if (!carried)
+        return setError(error, DbError::make(DbErrorKind::Conflict, referencetext::kNoLongerNamed.arg(ref)));
+    return true;
+}
+
+} // namespace vek

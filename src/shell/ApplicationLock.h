@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QString>
+
+namespace vek {
+
+namespace referencetext {
+// A save refused because the reference it was loaded with no longer names its application.
+inline const QString kNoLongerNamed =
+    QStringLiteral("The reference number %1 no longer names the application: another user changed or removed "
+                   "it meanwhile. Nothing was saved; search for it again.");
+} // namespace referencetext
+
+// An application as a save of its rows names it: its location, its contractor, the reference the
+// window loaded, and its serial within the contractor (0 where the window binds the application by
+// its location, contractor and reference alone).
+struct LoadedApplication
+{
+    QString locCode;
+    qint64 ctrId = 0;
+    qint64 regProcId = 0;
+    QString refNo;
+};
+
+// Whether the application a save writes rows for still carries the reference the window loaded.
+// In the caller's transaction it locks the application's row (every application of the location and
+// contractor carrying the reference, when the serial is not known) and reads it again: a rename of the
+// reference locks that row first, so one that came before has landed and one that comes after waits
+// until the caller's transaction ends, and its carry then finds the caller's rows. False when the
+// application is gone or carries another reference now (a Conflict naming the reference:
+// referencetext::kNoLongerNamed), or on a database error; the caller then writes nothing. Refused
+// outside a transaction.
+bool lockApplicationReference(Connection& connection, const LoadedApplication& app, DbError* error = nullptr);
+
+} // namespace vek
