@@ -316,8 +316,8 @@ QString registeredDetails(const QString& ref)
 } // namespace
 
 // The register rows a new office enters as the README writes them, each firm's its own: the row of
-// a firm registered before the office received any application (README's table), two applicants
-// received after it, one of them approved and entered with README's statement, then an upgrading
+// a firm registered before the office existed (README's table), entered between the office's
+// first two applicants, one of whom is approved and entered with README's statement; then an upgrading
 // of each registered firm approved and written into its row with README's statement for it. List
 // of Registered Contractors prints each firm with its own address and class, and Registered
 // Contractors Details finds each firm's application with its number, date and class.
@@ -346,11 +346,6 @@ void TestNewOffice::theReadmeRegisterRowsTieEachFirmToItsOwnApplications()
         "INSERT INTO tblControlId (cpLocCode, npCtrlId, cpType, vModuleID, vTblName, nPrePostFix, "
         "vPreFixVal, vPostFixVal, bDateIncluded, nSqStartNo, nLastIncreNo) VALUES ('HQ', 1, 'T', "
         "'REG', 'regProcessing', 0, 'HQ/', '', 0, '0001', 0)"));
-    // The README's examples as printed, by the database's own user: Alpha Builders is registered.
-    for (const NewOfficeReadmeRow& row : rows)
-        if (!row.example.isEmpty())
-            sql(row.example);
-
     const auto firstRegistration = [](const QString& receipt, const QString& name, const QString& address) {
         ApplicationReceipt a = intake::entry(receipt, name);
         a.typeId = 1;
@@ -359,6 +354,11 @@ void TestNewOffice::theReadmeRegisterRowsTieEachFirmToItsOwnApplications()
     };
     const QString gamma = receive(firstRegistration(
         QStringLiteral("RC-1"), QStringLiteral("Gamma Construction"), QStringLiteral("Box 45, Nairobi")));
+    // The README's examples as printed, by the database's own user, once the office has received
+    // its first application: Alpha Builders, registered long before, is entered in the register.
+    for (const NewOfficeReadmeRow& row : rows)
+        if (!row.example.isEmpty())
+            sql(row.example);
     const QString kilima =
         receive(firstRegistration(QStringLiteral("RC-2"), QStringLiteral("Kilima Builders"),
                                   QStringLiteral("P.O. Box 12, Dar es Salaam")));
