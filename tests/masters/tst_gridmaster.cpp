@@ -12,7 +12,6 @@
 #include "platform/db/SqlValues.h"
 #include "shell/Session.h"
 
-#include <QAccessible>
 #include <QDialog>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -948,8 +947,6 @@ void TestGridMaster::aModalHostDialogCannotCloseTheWindowEither()
     QCOMPARE(messages.count(), 0);
 }
 
-// The rights the users' list gives for paths this suite drives (and the walk does not) are used by
-// what its tests made the program write on the server.
 void TestGridMaster::aButtonPressedWhileACellsBoxIsUpRunsNothing_data()
 {
     QTest::addColumn<QString>("button");
@@ -965,18 +962,11 @@ void TestGridMaster::aButtonPressedWhileACellsBoxIsUpRunsNothing_data()
 void TestGridMaster::aButtonPressedWhileACellsBoxIsUpRunsNothing()
 {
     QFETCH(QString, button);
-    const auto press = [](QAbstractButton* b) {
-        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(b);
-        QVERIFY(face && face->actionInterface());
-        face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        // The press is over when the button is up again.
-        QTRY_VERIFY(!b->isDown());
-    };
     auto w = openMaster(QStringLiteral("frmCntrctClass"));
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     MasterDriver d(w.get());
     QSignalSpy added(d.button("cmdNew"), &QAbstractButton::clicked);
-    press(d.button("cmdNew"));
+    actThroughAccessibility(d.button("cmdNew"));
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(added.count(), 1);
@@ -993,7 +983,7 @@ void TestGridMaster::aButtonPressedWhileACellsBoxIsUpRunsNothing()
     QVERIFY(d.gridHasFocus());
     int clicksWhileUp = -1;
     ShownBoxes boxes([&](QMessageBox*, int) {
-        press(d.button(button));
+        actThroughAccessibility(d.button(button));
         clicksWhileUp = int(clicked.count());
     });
     // Leaving the cell ends its edit: the cell check's box comes up.
@@ -1011,6 +1001,8 @@ void TestGridMaster::aButtonPressedWhileACellsBoxIsUpRunsNothing()
     QCOMPARE(storedCount(frmCntrctClass::settings(), QStringLiteral("CLASS NINE")), 1);
 }
 
+// The rights the users' list gives for paths this suite drives (and the walk does not) are used by
+// what its tests made the program write on the server.
 void TestGridMaster::theRightsItsPathsNeedAreUsed()
 {
     vek::test::verifyTheSuiteUsesItsRights(QStringLiteral("tst_gridmaster"));

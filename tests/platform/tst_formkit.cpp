@@ -727,13 +727,9 @@ void TestFormKit::nothingBehindABoxActsOrChangesWhileItIsUp()
             .arg(act->isChecked());
     };
     const auto actOn = [&] {
-        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(target);
-        QVERIFY(face && face->actionInterface());
-        face->actionInterface()->doAction(action == QLatin1String("toggle")
-                                              ? QAccessibleActionInterface::toggleAction()
-                                              : QAccessibleActionInterface::pressAction());
-        // A press is over when the button is up again.
-        QTRY_VERIFY(!target->isDown());
+        actThroughAccessibility(target, action == QLatin1String("toggle")
+                                            ? QAccessibleActionInterface::toggleAction()
+                                            : QAccessibleActionInterface::pressAction());
     };
     const QString before = state();
     int ranWhileUp = -1;
