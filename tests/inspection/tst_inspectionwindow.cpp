@@ -777,6 +777,10 @@ void TestInspectionWindow::theWorkPermitNumberTakesTypingWhateverThePermitsSay()
     for (const QChar c : QStringLiteral("na-77"))
         QTest::keyClick(window, c.toLatin1());
     QTest::keyClick(window, Qt::Key_Tab);
+    if (const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR"); !shots.isEmpty())
+        w.f()->grab().save(shots +
+                           QStringLiteral("/frmInspectionDetails-work-permit-%1.png")
+                               .arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
     QCOMPARE(rs->valueAt(row, "vWPNo").toString(), QStringLiteral("NA-77"));
     boxes.clear();
     w.click("cmdSave");
