@@ -166,32 +166,38 @@ OwnClient psqlAs(const QString& role, const QString& password)
 // database's own client as the README says: sqlite3 on the database file while the program is
 // closed; on PostgreSQL psql as the owner the README names (a member of the group that owns the
 // tables, as `setup` makes the user who runs it, and no superuser). Every table the README lists
-// gets its rows, and the firm the Board approved its row of the register; a clerk is refused them.
+// gets its rows, the firm the Board approved its row of the register, and its upgrading the Board
+// approved since changes the row's class; a clerk is refused them.
 void TestNewOffice::theReadmeStepsRunInTheDatabasesOwnClient()
 {
     QString problem;
     const QList<NewOfficeReadmeRow> rows = newOfficeReadmeRows(&problem);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     const QString registerRow = registerReadmeStatement(&problem);
+    const QString upgradeRow = registerUpgradeReadmeStatement(&problem);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QStringList statements;
     for (const NewOfficeReadmeRow& row : rows)
         if (!row.example.isEmpty())
             statements << row.example;
-    statements << registerRow;
+    statements << registerRow << upgradeRow;
 
     const bool pg = currentEngine() == Engine::PostgreSQL;
     const ServerUsers users = pg ? useServerUsersDatabase() : ServerUsers();
-    // The codes the README has entered first in the windows, and the application the Board approved
-    // under the reference its register statement names.
+    // The codes the README has entered first in the windows, the application the Board approved
+    // under the reference its register statement names, and the upgrading under the receipt its
+    // upgrade statement names.
     sql(QStringLiteral(
-        "INSERT INTO regContrClass (npClassId, vClassDesc, bActive) VALUES (1, 'Class 1', 'Y')"));
+        "INSERT INTO regContrClass (npClassId, vClassDesc, bActive) VALUES (1, 'Class 1', 'Y'), "
+        "(2, 'Class 2', 'Y')"));
     sql(QStringLiteral("INSERT INTO regContrTypes (npTypeId, vTypeDesc, bSubtype, nMaxClasses, cActive, "
                        "nMainTypeId) VALUES (1, 'Building', 0, 8, 'Y', 0)"));
-    sql(QStringLiteral("INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
-                       "dAppRecptDate, nTypeId, npApplTypeId, nClassApplied, nClassApproved, nCategoryId, "
-                       "dApprovedDate, vReceiptNo) VALUES ('HQ', 900, 1, 'HQ/REG/2024/000123', 'Beta Works', "
-                       "'2024-05-02', 1, 11, 1, 1, 1, '2024-09-30', 'R900')"));
+    sql(QStringLiteral(
+        "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+        "dAppRecptDate, nTypeId, npApplTypeId, nClassApplied, nClassApproved, nCategoryId, "
+        "dApprovedDate, vReceiptNo) VALUES ('HQ', 900, 1, 'HQ/REG/2024/000123', 'Beta Works', "
+        "'2024-05-02', 1, 11, 1, 1, 1, '2024-09-30', 'R900'), ('HQ', 900, 2, "
+        "'HQ/REG/2024/001', 'Beta Works', '2026-01-05', 1, 12, 2, 2, 1, '2026-03-02', 'RC-2042')"));
 
     OwnClient owner;
     if (pg) {
@@ -232,10 +238,12 @@ void TestNewOffice::theReadmeStepsRunInTheDatabasesOwnClient()
         if (!row.example.isEmpty())
             QVERIFY2(number(QStringLiteral("SELECT COUNT(*) FROM %1").arg(row.tables.constFirst())) > 0,
                      qPrintable(row.tables.constFirst()));
-    QCOMPARE(sql(QStringLiteral("SELECT vCtrName FROM regContractors WHERE vpRegNoId = 'HQ/REG/2024/001'"))
-                 .toString()
-                 .trimmed(),
-             QStringLiteral("Beta Works"));
+    QCOMPARE(
+        sql(QStringLiteral("SELECT vCtrName || ' ' || nfkClassId || ' ' || nfkApplID FROM regContractors "
+                           "WHERE vpRegNoId = 'HQ/REG/2024/001'"))
+            .toString()
+            .trimmed(),
+        QStringLiteral("Beta Works 2 12"));
 }
 
 namespace {
