@@ -173,16 +173,24 @@ std::optional<QString> ReceiptStore::receiptUsedElsewhere(const QString& receipt
 
 std::optional<QString> ReceiptStore::registrationNumber(qint64 typeId, const QString& name, DbError* error)
 {
+    QVariant ctrId;
+    return registerEntry(typeId, name, &ctrId, error);
+}
+
+std::optional<QString> ReceiptStore::registerEntry(qint64 typeId, const QString& name, QVariant* ctrId,
+                                                   DbError* error)
+{
     DbError e;
-    const QVariant v = m_connection.scalar(
-        QStringLiteral("SELECT vpRegNoId FROM regContractors WHERE cpLocCode = ? AND "
+    const QVariantList row = m_connection.firstRowKept(
+        QStringLiteral("SELECT vpRegNoId, npCtrId FROM regContractors WHERE cpLocCode = ? AND "
                        "nfkTypeId = ? AND vCtrName = ? AND bActive = 1 ORDER BY vpRegNoId LIMIT 1"),
         {m_locCode, typeId, name.trimmed()}, &e);
     if (e) {
         setError(error, e);
         return std::nullopt;
     }
-    return v.toString().trimmed();
+    *ctrId = row.value(1);
+    return row.value(0).toString().trimmed();
 }
 
 ReferenceStep ReceiptStore::referenceNumber(const ApplicationReceipt& entry)
@@ -306,7 +314,7 @@ bool ReceiptStore::addUnderLock(ApplicationReceipt& entry, const QString& userId
     }
     bool known = false;
     qint64 knownCtrId = 0;
-    if (!knownContractor(entry.name, &known, &knownCtrId, error))
+    if (!knownContractor(entry, &known, &knownCtrId, error))
         return false;
     // The reference is no other applicant's at the location: what is tied to an application by its
     // reference alone (its after-inspection answers, its file) would be this one's too, and would
@@ -341,16 +349,25 @@ bool ReceiptStore::addUnderLock(ApplicationReceipt& entry, const QString& userId
         error);
 }
 
-bool ReceiptStore::knownContractor(const QString& name, bool* known, qint64* ctrId, DbError* error)
+bool ReceiptStore::knownContractor(const ApplicationReceipt& entry, bool* known, qint64* ctrId,
+                                   DbError* error)
 {
     DbError e;
     const QVariantList row = m_connection.firstRowKept(
         QStringLiteral("SELECT npCtrId FROM regProcessing WHERE cpLocCode = ? AND vAppName = ? "
                        "ORDER BY npCtrId, npRegProcId LIMIT 1"),
-        {m_locCode, name.trimmed()}, &e, known);
+        {m_locCode, entry.name.trimmed()}, &e, known);
     if (e)
         return setError(error, e);
     *ctrId = *known ? row.value(0).toLongLong() : 0;
+    if (*known || !takesRegistrationNumber(int(entry.applTypeId)))
+        return true;
+    // The register entry the reference step took the number of, when it names its contractor.
+    QVariant registered;
+    if (!registerEntry(entry.typeId, entry.name, &registered, error))
+        return false;
+    *known = !registered.isNull();
+    *ctrId = registered.toLongLong();
     return true;
 }
 
@@ -384,10 +401,11 @@ bool ReceiptStore::insertApplication(ApplicationReceipt& entry, bool known, qint
                                 [&](qint64 serial, DbError* err) { return insert(ctrId, serial, err); },
                                 error, QStringLiteral("npCtrId = ?"), {ctrId});
     } else {
-        // A new applicant here: a new contractor id over all locations, guarded by the primary key.
-        key = insertWithNextKey(
-            m_connection, QStringLiteral("regProcessing"), QStringLiteral("npCtrId"),
-            [&](qint64 ctrId, DbError* err) { return insert(ctrId, 1, err); }, error);
+        // A new applicant here: a new contractor id over all locations, guarded by the primary key,
+        // that no register entry holds either (another firm's).
+        key = insertWithNextKey(m_connection, QStringLiteral("regProcessing"), QStringLiteral("npCtrId"),
+                                [&](qint64 ctrId, DbError* err) { return insert(ctrId, 1, err); }, error,
+                                QString(), {}, {QStringLiteral("regContractors")});
     }
     entry.locCode = m_locCode;
     return key.has_value();

@@ -141,7 +141,9 @@ public:
     // upgrading and review included, when the location has one); a manual receipt's number must be
     // unused at the location, and any number unused there by an application of another contractor
     // (the name's contractor at the location, or a new one); the duplicate test; then the
-    // contractor id (the id of the name at the location, else the table-wide maximum + 1) and the
+    // contractor id (the id of the name at the location; else, for upgrading and review, that of
+    // the register entry whose number it carries; else one above every contractor id of the
+    // applications and of the register, so that no two firms share one) and the
     // serial (the contractor's largest at any location + 1), the application row (with the
     // sub-type chosen) and its status-11 row. On success fills the key and the saved number into
     // `entry`. On a refusal (`refusal`) or an error (`error`) nothing is written and `entry` is
@@ -185,11 +187,16 @@ private:
     bool readBack(ApplicationReceipt& entry, DbError* error);
     bool addUnderLock(ApplicationReceipt& entry, const QString& userId, const QDate& today,
                       IntakeRefusal* refusal, DbError* error);
-    // The contractor id of the location's first application of the name (by key) in `ctrId`, and
-    // in `known` whether there is one. False on an error.
-    bool knownContractor(const QString& name, bool* known, qint64* ctrId, DbError* error);
+    // The registration number of registrationNumber(), and in `ctrId` the contractor id its
+    // register entry carries (null where it names none, or where there is no entry).
+    std::optional<QString> registerEntry(qint64 typeId, const QString& name, QVariant* ctrId, DbError* error);
+    // The contractor id of the applicant in `ctrId`, and in `known` whether he has one: the id of
+    // the location's first application of the name (by key); where there is none, for an
+    // upgrading or a review, the id of the register entry whose number the application carries
+    // (a firm registered before this office received its applications). False on an error.
+    bool knownContractor(const ApplicationReceipt& entry, bool* known, qint64* ctrId, DbError* error);
     // Inserts the application under the known contractor's next serial, else under a new
-    // contractor id with serial 1.
+    // contractor id with serial 1: one that no application and no register entry holds.
     bool insertApplication(ApplicationReceipt& entry, bool known, qint64 knownCtrId, const QString& userId,
                            const QDate& today, DbError* error);
 

@@ -38,9 +38,9 @@ ChecklistEntryWindow::ChecklistEntryWindow(const QString& name, const QString& c
     auto* refLabel = new QLabel(QStringLiteral("Reference No. :"), this);
     txtRefNo = new QLineEdit(this);
     txtRefNo->setObjectName(QStringLiteral("txtRefNo"));
-    fitReferenceBox(txtRefNo);
     txtRefNo->setToolTip(QStringLiteral("Enter the Reference No."));
     txtRefNo->setMinimumWidth(twips(2175));
+    fitReferenceBox(txtRefNo);
     refLabel->setBuddy(txtRefNo);
     cmdSearch = new QPushButton(this);
     cmdSearch->setObjectName(QStringLiteral("cmdSearch"));

@@ -89,8 +89,8 @@ void frmRegContDet::buildHeader(QVBoxLayout* body)
     m_finder->addHeaderRow(body);
     txtRegNo = lockedBox(QStringLiteral("txtRegNo"), this);
     fitReferenceBox(txtRegNo);
+    txtRegNo->setFixedWidth(txtRegNo->minimumWidth());
     txtDateOfReg = lockedBox(QStringLiteral("txtDateOfReg"), this);
-    fitToText(txtRegNo, QStringLiteral("WWW/000000/00"));
     fitToText(txtDateOfReg, QStringLiteral("00/00/00000"));
     // The register row's number and date on a line of their own, at the right, so that the firm
     // name keeps the header row's width.

@@ -1,13 +1,21 @@
 // What a new office sets up outside the windows, as the README tells it: every table the README
 // lists exists with the columns it names, and its examples fill a fresh database as written.
 
+#include "AppWindowDriver.h"
 #include "ReadmeSetup.h"
+#include "ReportTestSupport.h"
 #include "TestSupport.h"
+#include "tests/intake/IntakeFixture.h"
 
 #include "platform/db/Dialect.h"
 #include "platform/db/QueryStream.h"
 #include "platform/db/ServerRoles.h"
+#include "register/frmRegContDet.h"
+#include "reports/MisReports.h"
+#include "reports/ReportDialogs.h"
+#include "shell/Session.h"
 #include "shell/VEKDatEnv.h"
+#include "shell/WindowRegistry.h"
 
 #include <QFile>
 #include <QProcess>
@@ -16,6 +24,11 @@
 #include <QtTest>
 
 #include <unistd.h>
+
+namespace vek {
+void registerRegister();
+void registerReports();
+} // namespace vek
 
 namespace vek::test {
 
@@ -34,6 +47,7 @@ private slots:
     void everyListedTableHasTheColumnsTheReadmeNames();
     void theReadmeExamplesFillAFreshDatabase();
     void theReadmeStepsRunInTheDatabasesOwnClient();
+    void theReadmeRegisterRowsTieEachFirmToItsOwnApplications();
     void theOfficePasswordLineServesTheDatabaseCreatedAndTheServersOwn();
     void theOfficeUsersBlockRunWholeAddsAnActiveClerkOfTheProgramAlone();
 };
@@ -152,32 +166,38 @@ OwnClient psqlAs(const QString& role, const QString& password)
 // database's own client as the README says: sqlite3 on the database file while the program is
 // closed; on PostgreSQL psql as the owner the README names (a member of the group that owns the
 // tables, as `setup` makes the user who runs it, and no superuser). Every table the README lists
-// gets its rows, and the firm the Board approved its row of the register; a clerk is refused them.
+// gets its rows, the firm the Board approved its row of the register, and its upgrading the Board
+// approved since changes the row's class; a clerk is refused them.
 void TestNewOffice::theReadmeStepsRunInTheDatabasesOwnClient()
 {
     QString problem;
     const QList<NewOfficeReadmeRow> rows = newOfficeReadmeRows(&problem);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     const QString registerRow = registerReadmeStatement(&problem);
+    const QString upgradeRow = registerUpgradeReadmeStatement(&problem);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QStringList statements;
     for (const NewOfficeReadmeRow& row : rows)
         if (!row.example.isEmpty())
             statements << row.example;
-    statements << registerRow;
+    statements << registerRow << upgradeRow;
 
     const bool pg = currentEngine() == Engine::PostgreSQL;
     const ServerUsers users = pg ? useServerUsersDatabase() : ServerUsers();
-    // The codes the README has entered first in the windows, and the application the Board approved
-    // under the reference its register statement names.
+    // The codes the README has entered first in the windows, the application the Board approved
+    // under the reference its register statement names, and the upgrading under the receipt its
+    // upgrade statement names.
     sql(QStringLiteral(
-        "INSERT INTO regContrClass (npClassId, vClassDesc, bActive) VALUES (1, 'Class 1', 'Y')"));
+        "INSERT INTO regContrClass (npClassId, vClassDesc, bActive) VALUES (1, 'Class 1', 'Y'), "
+        "(2, 'Class 2', 'Y')"));
     sql(QStringLiteral("INSERT INTO regContrTypes (npTypeId, vTypeDesc, bSubtype, nMaxClasses, cActive, "
                        "nMainTypeId) VALUES (1, 'Building', 0, 8, 'Y', 0)"));
-    sql(QStringLiteral("INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
-                       "dAppRecptDate, nTypeId, npApplTypeId, nClassApplied, nClassApproved, nCategoryId, "
-                       "dApprovedDate, vReceiptNo) VALUES ('HQ', 900, 1, 'HQ/REG/2024/000123', 'Beta Works', "
-                       "'2024-05-02', 1, 11, 1, 1, 1, '2024-09-30', 'R900')"));
+    sql(QStringLiteral(
+        "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+        "dAppRecptDate, nTypeId, npApplTypeId, nClassApplied, nClassApproved, nCategoryId, "
+        "dApprovedDate, vReceiptNo) VALUES ('HQ', 900, 1, 'HQ/REG/2024/000123', 'Beta Works', "
+        "'2024-05-02', 1, 11, 1, 1, 1, '2024-09-30', 'R900'), ('HQ', 900, 2, "
+        "'HQ/REG/2024/001', 'Beta Works', '2026-01-05', 1, 12, 2, 2, 1, '2026-03-02', 'RC-2042')"));
 
     OwnClient owner;
     if (pg) {
@@ -218,10 +238,184 @@ void TestNewOffice::theReadmeStepsRunInTheDatabasesOwnClient()
         if (!row.example.isEmpty())
             QVERIFY2(number(QStringLiteral("SELECT COUNT(*) FROM %1").arg(row.tables.constFirst())) > 0,
                      qPrintable(row.tables.constFirst()));
-    QCOMPARE(sql(QStringLiteral("SELECT vCtrName FROM regContractors WHERE vpRegNoId = 'HQ/REG/2024/001'"))
-                 .toString()
-                 .trimmed(),
-             QStringLiteral("Beta Works"));
+    QCOMPARE(
+        sql(QStringLiteral("SELECT vCtrName || ' ' || nfkClassId || ' ' || nfkApplID FROM regContractors "
+                           "WHERE vpRegNoId = 'HQ/REG/2024/001'"))
+            .toString()
+            .trimmed(),
+        QStringLiteral("Beta Works 2 12"));
+}
+
+namespace {
+
+// Receives `a` at HQ under the cashier's receipt it names, as the receipt window saves it (an
+// upgrading or a review under the number its reference step finds); its reference then.
+QString receive(ApplicationReceipt a)
+{
+    intake::recordReceipt(QStringLiteral("HQ"), a.receiptNo);
+    ReceiptStore store(cnVEK(), QStringLiteral("HQ"));
+    if (takesRegistrationNumber(int(a.applTypeId))) {
+        const ReferenceStep step = store.referenceNumber(a);
+        if (step.status != ReferenceStep::Ok) {
+            qWarning("no registration number for %s", qPrintable(a.name));
+            return QString();
+        }
+        a.refNo = step.refNo;
+    }
+    IntakeRefusal refusal = IntakeRefusal::None;
+    DbError e;
+    if (!store.addApplication(a, gstrUserId, QDate::currentDate(), &refusal, &e)) {
+        qWarning("%s not received: refusal %d, %s", qPrintable(a.name), int(refusal),
+                 qPrintable(e.message()));
+        return QString();
+    }
+    return a.refNo;
+}
+
+// The Board's approval of the application received under `receipt`, in class `cls` on `day`, as
+// Management and Board Entry records it on the application.
+void approve(const QString& receipt, qint64 cls, const QDate& day)
+{
+    sql(QStringLiteral(
+            "UPDATE regProcessing SET nClassApproved = ?, dApprovedDate = ? WHERE cpLocCode = 'HQ' "
+            "AND vReceiptNo = ?"),
+        {cls, sqlDate(day), receipt});
+}
+
+// List of Registered Contractors as a clerk prints it: registered up to `day`, no region, saved as a
+// PDF in `folder`; its text with the blanks squeezed.
+QString registeredContractorsList(const QString& folder, const QString& name, const QDate& day)
+{
+    const QString path = reportPdfPath(folder, name);
+    Dialogs dialogs;
+    dialogs.then([&](QDialog* d) {
+        auto* dlg = qobject_cast<frmMISReport*>(d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->dtpDate1->setDate(day);
+        dlg->cboDestination->setCurrentIndex(dlg->cboDestination->findText(QStringLiteral("Text File")));
+        dlg->cmdOK->click();
+        return dlg->result();
+    });
+    saveReportAs(dialogs, path);
+    Messages boxes;
+    reportMenuHandler(misreports::menuName(misreports::Menu::RegCtr))(0);
+    if (boxes.count() > 0)
+        qWarning() << boxes.texts();
+    return squeezed(pdfText(path));
+}
+
+// What Registered Contractors Details shows of the application `ref`: its registration number, date
+// of registration and class, one after another.
+QString registeredDetails(const QString& ref)
+{
+    Messages boxes;
+    AppWindowDriver<frmRegContDet> w(QStringLiteral("frmRegContDet"), nullptr);
+    w.search(ref);
+    if (const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR"); !shots.isEmpty())
+        w.f()->grab().save(shots + QStringLiteral("/frmRegContDet-") + QString(ref).replace(u'/', u'-') +
+                           QStringLiteral(".png"));
+    if (boxes.count() > 0)
+        return boxes.texts().join(u'\n');
+    return QStringList{w.f()->txtRegNo->text(), w.f()->txtDateOfReg->text(), w.f()->txtClassApplied->text()}
+        .join(QStringLiteral(" | "));
+}
+
+} // namespace
+
+// The register rows a new office enters as the README writes them, each firm's its own: the row of
+// a firm registered before the office existed (README's table), entered between the office's
+// first two applicants, one of whom is approved and entered with README's statement; then an upgrading
+// of each registered firm approved and written into its row with README's statement for it. List
+// of Registered Contractors prints each firm with its own address and class, and Registered
+// Contractors Details finds each firm's application with its number, date and class.
+void TestNewOffice::theReadmeRegisterRowsTieEachFirmToItsOwnApplications()
+{
+    registerRegister();
+    registerReports();
+    QList<QPointer<QWidget>> previews;
+    catchPreviews(previews);
+    const auto closing = qScopeGuard([&] { closePreviews(previews); });
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    signInAsAClerk(QStringLiteral("HQ"));
+    QString problem;
+    const QList<NewOfficeReadmeRow> rows = newOfficeReadmeRows(&problem);
+    const QString registerRow = registerReadmeStatement(&problem);
+    const QString upgradeRow = registerUpgradeReadmeStatement(&problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // The codes the README has entered first in the windows, the office's reference numbers.
+    sql(QStringLiteral("INSERT INTO regContrTypes (npTypeId, vTypeDesc, bSubtype, nMaxClasses, cActive, "
+                       "nMainTypeId) VALUES (1, 'Building', 0, 8, 'Y', 0)"));
+    sql(QStringLiteral(
+        "INSERT INTO regContrClass (npClassId, vClassDesc, bActive) VALUES (1, 'Class 1', 'Y'), "
+        "(2, 'Class 2', 'Y')"));
+    sql(QStringLiteral(
+        "INSERT INTO tblControlId (cpLocCode, npCtrlId, cpType, vModuleID, vTblName, nPrePostFix, "
+        "vPreFixVal, vPostFixVal, bDateIncluded, nSqStartNo, nLastIncreNo) VALUES ('HQ', 1, 'T', "
+        "'REG', 'regProcessing', 0, 'HQ/', '', 0, '0001', 0)"));
+    const auto firstRegistration = [](const QString& receipt, const QString& name, const QString& address) {
+        ApplicationReceipt a = intake::entry(receipt, name);
+        a.typeId = 1;
+        a.address = address;
+        return a;
+    };
+    const QString gamma = receive(firstRegistration(
+        QStringLiteral("RC-1"), QStringLiteral("Gamma Construction"), QStringLiteral("Box 45, Nairobi")));
+    // The README's examples as printed, by the database's own user, once the office has received
+    // its first application: Alpha Builders, registered long before, is entered in the register.
+    for (const NewOfficeReadmeRow& row : rows)
+        if (!row.example.isEmpty())
+            sql(row.example);
+    const QString kilima =
+        receive(firstRegistration(QStringLiteral("RC-2"), QStringLiteral("Kilima Builders"),
+                                  QStringLiteral("P.O. Box 12, Dar es Salaam")));
+    QVERIFY(!gamma.isEmpty() && !kilima.isEmpty());
+    // Gamma is approved and entered in the register as the README says, under the number given.
+    approve(QStringLiteral("RC-1"), 1, QDate(2024, 9, 30));
+    sql(QString(registerRow).replace(QStringLiteral("HQ/REG/2024/000123"), gamma));
+
+    const QDate listed(2026, 12, 31);
+    QString list = registeredContractorsList(folder.path(), QStringLiteral("register-new-office"), listed);
+    for (const QString& row :
+         {QStringLiteral("HQ/REG/2016/001 Alpha Builders Building Class 1"),
+          QStringLiteral("HQ/REG/2024/001 Gamma Construction Box 45, Nairobi Building Class 1")})
+        QVERIFY2(list.contains(row), qPrintable(row + QStringLiteral(" not in: ") + list));
+    QVERIFY2(!list.contains(QStringLiteral("Dar es Salaam")), qPrintable(list));
+    QCOMPARE(registeredDetails(gamma), QStringLiteral("HQ/REG/2024/001 | 30/09/2024 | Class 1"));
+
+    // Each registered firm's upgrading to class 2, received, approved and written into its row.
+    const auto upgrading = [](const QString& receipt, const QString& name, const QString& address) {
+        ApplicationReceipt a = intake::entry(receipt, name);
+        a.typeId = 1;
+        a.applTypeId = 12;
+        a.classId = 2;
+        a.classText = QStringLiteral("Class 2");
+        a.address = address;
+        return a;
+    };
+    const QList<std::tuple<QString, QString, QString, QString>> upgrades = {
+        {QStringLiteral("RC-3"), QStringLiteral("Gamma Construction"), QStringLiteral("Box 45, Nairobi"),
+         QStringLiteral("HQ/REG/2024/001")},
+        {QStringLiteral("RC-4"), QStringLiteral("Alpha Builders"), QStringLiteral("Plot 7, Arusha"),
+         QStringLiteral("HQ/REG/2016/001")}};
+    for (const auto& [receipt, name, address, number] : upgrades) {
+        QCOMPARE(receive(upgrading(receipt, name, address)), number);
+        approve(receipt, 2, QDate(2026, 3, 2));
+        sql(QString(upgradeRow)
+                .replace(QStringLiteral("RC-2042"), receipt)
+                .replace(QStringLiteral("HQ/REG/2024/001"), number));
+    }
+    list = registeredContractorsList(folder.path(), QStringLiteral("register-upgraded"), listed);
+    for (const QString& row :
+         {QStringLiteral("HQ/REG/2016/001 Alpha Builders Plot 7, Arusha Building Class 2"),
+          QStringLiteral("HQ/REG/2024/001 Gamma Construction Box 45, Nairobi Building Class 2")})
+        QVERIFY2(list.contains(row), qPrintable(row + QStringLiteral(" not in: ") + list));
+    QVERIFY2(!list.contains(QStringLiteral("Dar es Salaam")), qPrintable(list));
+    QCOMPARE(registeredDetails(QStringLiteral("HQ/REG/2024/001")),
+             QStringLiteral("HQ/REG/2024/001 | 30/09/2024 | Class 2"));
+    QCOMPARE(registeredDetails(QStringLiteral("HQ/REG/2016/001")),
+             QStringLiteral("HQ/REG/2016/001 | 13/11/2016 | Class 2"));
 }
 
 namespace {

@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
+#include <QWindow>
 
 using namespace vek;
 using namespace vek::test::inspection;
@@ -84,6 +85,8 @@ private slots:
     void buttonCellsOutsideEntry();
     void theRowMenuObeysTheMode();
     void saveChecksEveryRowFirst();
+    void theWorkPermitNumberTakesTypingWhateverThePermitsSay_data();
+    void theWorkPermitNumberTakesTypingWhateverThePermitsSay();
     void aFailedSaveKeepsTheScreenAndASecondSaveWritesOnce();
     void deleteAsksAndKeepsTheDeclaredRows();
     void aDeleteOverAnotherClerksSaveIsOneBoxOfferingToReadAgain_data();
@@ -712,6 +715,79 @@ void TestInspectionWindow::saveChecksEveryRowFirst()
              QStringLiteral("vWPNo").toLower());
     QCOMPARE(rows("regAppInspection"), 0);
     QVERIFY(w.f()->blnEditing());
+}
+
+void TestInspectionWindow::theWorkPermitNumberTakesTypingWhateverThePermitsSay_data()
+{
+    QTest::addColumn<QString>("reach"); // how the clerk reaches the cell
+    QTest::addColumn<QString>("permits");
+    for (const char* permits : {"N", "Y"}) {
+        QTest::addRow("a click on it, permits %s", permits) << "click" << permits;
+        QTest::addRow("a double-click on it, permits %s", permits) << "double-click" << permits;
+        QTest::addRow("Tab from the permit before it, permits %s", permits) << "tab" << permits;
+    }
+}
+
+// A key staff member who needs no work permit (a citizen: both permit columns N) has his row
+// saved once the clerk types something in Work Permit No., as Save asks. The cell takes the
+// typing as the grid's other text cells do, however the clerk reaches it, at once: after Save's
+// refusal the cell is the grid's current one, and a click on it followed by typing at once must
+// not lose the keys while the grid waits to see whether a second click follows.
+void TestInspectionWindow::theWorkPermitNumberTakesTypingWhateverThePermitsSay()
+{
+    QFETCH(QString, reach);
+    QFETCH(QString, permits);
+    Window w;
+    test::Messages boxes;
+    w.f()->show();
+    w.f()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.f(), test::kWaitMs));
+    w.edit(QStringLiteral("REF/11"));
+    w.fillTabs();
+    w.inspectRows();
+    EditableDetailGrid* m = w.f()->staff->model();
+    Recordset* rs = w.f()->staff->recordset();
+    int row = -1;
+    for (int r = 0; r < rs->recordCount(); ++r)
+        if (rs->valueAt(r, "vStaffName").toString() == QLatin1String("FAY"))
+            row = r;
+    QVERIFY(row >= 0);
+    for (const char* field : {"vWP", "cWPSO"})
+        QVERIFY(Window::type(m, row, field, permits));
+    rs->setValueAt(row, rs->fieldIndex("vWPNo"), QVariant());
+    w.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Work Permit Number cannot be blank")});
+
+    DetailGridView* view = w.f()->staff->view();
+    QWindow* window = w.f()->windowHandle();
+    const auto at = [&](const char* field) {
+        const QModelIndex cell = m->index(row, m->columnOfField(QLatin1String(field)));
+        view->scrollTo(cell);
+        return view->viewport()->mapTo(w.f(), view->visualRect(cell).center());
+    };
+    if (reach == QLatin1String("click")) {
+        QTest::mouseClick(window, Qt::LeftButton, {}, at("vWPNo"));
+    } else if (reach == QLatin1String("double-click")) {
+        QTest::mouseDClick(window, Qt::LeftButton, {}, at("vWPNo"));
+    } else {
+        QTest::mouseClick(window, Qt::LeftButton, {}, at("cWPSO"));
+        QTest::keyClick(window, Qt::Key_Tab);
+    }
+    // Each key goes where the focus is, as the keyboard's do.
+    for (const QChar c : QStringLiteral("na-77"))
+        QTest::keyClick(window, c.toLatin1());
+    QTest::keyClick(window, Qt::Key_Tab);
+    if (const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR"); !shots.isEmpty())
+        w.f()->grab().save(shots +
+                           QStringLiteral("/frmInspectionDetails-work-permit-%1.png")
+                               .arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
+    QCOMPARE(rs->valueAt(row, "vWPNo").toString(), QStringLiteral("NA-77"));
+    boxes.clear();
+    w.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{t::kSaved});
+    QCOMPARE(rows("regFUStaff", "vStaffName = 'FAY' AND vWPNo = 'NA-77' AND vWP = ? AND cWPSO = ?",
+                  {permits, permits}),
+             1);
 }
 
 void TestInspectionWindow::aFailedSaveKeepsTheScreenAndASecondSaveWritesOnce()

@@ -249,27 +249,52 @@ void TestReceiptStore::theSubTypeChosenIsStored()
 void TestReceiptStore::identifiers_data()
 {
     // Earlier applications as "location:contractor id:serial:name"; none is a duplicate of the new one.
+    // Register entries of LOC1 and type 5 as "contractor id:name" (an empty id names none), besides
+    // the fixture's, which name none.
     QTest::addColumn<QStringList>("earlier");
+    QTest::addColumn<QStringList>("registered");
+    QTest::addColumn<qint64>("applType");
     QTest::addColumn<QString>("name");
     QTest::addColumn<qint64>("ctrId");
     QTest::addColumn<qint64>("serial");
-    QTest::newRow("empty table: 1/1") << QStringList() << "Acme" << qint64(1) << qint64(1);
+    const QStringList none;
+    QTest::newRow("empty table: 1/1") << none << none << qint64(11) << "Acme" << qint64(1) << qint64(1);
     QTest::newRow("new name: maximum over all locations + 1, serial 1")
-        << QStringList{"LOC1:7:1:Beta", "LOC2:9:3:Gamma"} << "Acme" << qint64(10) << qint64(1);
+        << QStringList{"LOC1:7:1:Beta", "LOC2:9:3:Gamma"} << none << qint64(11) << "Acme" << qint64(10)
+        << qint64(1);
     QTest::newRow("name known here: its id, serial over all locations + 1")
-        << QStringList{"LOC1:4:1:Acme", "LOC2:4:5:Acme Elsewhere", "LOC1:8:1:Beta"} << "Acme" << qint64(4)
-        << qint64(6);
+        << QStringList{"LOC1:4:1:Acme", "LOC2:4:5:Acme Elsewhere", "LOC1:8:1:Beta"} << none << qint64(11)
+        << "Acme" << qint64(4) << qint64(6);
     QTest::newRow("name known here, trimmed and in another case")
-        << QStringList{"LOC1:3:2:Acme Ltd"} << "  ACME ltd " << qint64(3) << qint64(3);
+        << QStringList{"LOC1:3:2:Acme Ltd"} << none << qint64(11) << "  ACME ltd " << qint64(3) << qint64(3);
     QTest::newRow("name known only elsewhere: a new id")
-        << QStringList{"LOC2:4:1:Acme", "LOC1:6:1:Beta"} << "Acme" << qint64(7) << qint64(1);
+        << QStringList{"LOC2:4:1:Acme", "LOC1:6:1:Beta"} << none << qint64(11) << "Acme" << qint64(7)
+        << qint64(1);
     QTest::newRow("two ids for one name here: the smaller one")
-        << QStringList{"LOC1:6:1:Acme", "LOC1:2:4:Acme"} << "Acme" << qint64(2) << qint64(5);
+        << QStringList{"LOC1:6:1:Acme", "LOC1:2:4:Acme"} << none << qint64(11) << "Acme" << qint64(2)
+        << qint64(5);
+    QTest::newRow("new name: above a registered firm's id, that no application holds")
+        << QStringList{"LOC1:7:1:Beta"} << QStringList{"20:Zeta Registered"} << qint64(11) << "Acme"
+        << qint64(21) << qint64(1);
+    QTest::newRow("new name: the register's smaller ids change nothing")
+        << QStringList{"LOC1:7:1:Beta"} << QStringList{"3:Zeta Registered"} << qint64(11) << "Acme"
+        << qint64(8) << qint64(1);
+    QTest::newRow("upgrading of a firm registered without applications here: its entry's id")
+        << QStringList{"LOC2:20:4:Acme Elsewhere", "LOC1:30:1:Beta"} << QStringList{"20:Acme"} << qint64(12)
+        << "Acme" << qint64(20) << qint64(5);
+    QTest::newRow("review of a firm the location's applications know: their id")
+        << QStringList{"LOC1:4:1:Acme"} << QStringList{"4:Acme"} << qint64(15) << "Acme" << qint64(4)
+        << qint64(2);
+    QTest::newRow("upgrading of an entry that names no contractor: a new id")
+        << QStringList{"LOC1:7:1:Beta"} << QStringList{":Acme"} << qint64(12) << "Acme" << qint64(8)
+        << qint64(1);
 }
 
 void TestReceiptStore::identifiers()
 {
     QFETCH(QStringList, earlier);
+    QFETCH(QStringList, registered);
+    QFETCH(qint64, applType);
     QFETCH(QString, name);
     QFETCH(qint64, ctrId);
     QFETCH(qint64, serial);
@@ -277,7 +302,21 @@ void TestReceiptStore::identifiers()
         const QStringList f = e.split(QLatin1Char(':'));
         insertApplication(f.at(0), f.at(1).toLongLong(), f.at(2).toLongLong(), f.at(3));
     }
+    for (const QString& r : registered) {
+        const QStringList f = r.split(QLatin1Char(':'));
+        sql(QStringLiteral("INSERT INTO regContractors (cpLocCode, vpRegNoId, npCtrId, vCtrName, nfkTypeId, "
+                           "bActive) VALUES ('LOC1', ?, ?, ?, 5, 1)"),
+            {QStringLiteral("R/") + f.at(1), f.at(0).isEmpty() ? QVariant() : QVariant(f.at(0).toLongLong()),
+             f.at(1)});
+    }
     ApplicationReceipt a = entry(QStringLiteral("R-NEW"), name);
+    a.applTypeId = applType;
+    if (applType != 11) {
+        ReceiptStore store(cnVEK(), QStringLiteral("LOC1"));
+        const ReferenceStep step = store.referenceNumber(a);
+        QCOMPARE(step.status, ReferenceStep::Ok);
+        a.refNo = step.refNo;
+    }
     const Saved s = add(a);
     QVERIFY2(s.ok, qPrintable(s.error.message()));
     QCOMPARE(s.refusal, IntakeRefusal::None);
@@ -978,6 +1017,11 @@ void TestReceiptStore::everyTableWithAnApplicationKeyIsDeclared()
 
 void TestReceiptStore::concurrentClerksGetDistinctNumbersAndOneContractorIdPerApplicant()
 {
+    // A firm the office registered before it received any application: its id is no applicant's.
+    constexpr qint64 kRegistered = 1000;
+    sql(QStringLiteral("INSERT INTO regContractors (cpLocCode, vpRegNoId, npCtrId, vCtrName, nfkTypeId, "
+                       "bActive) VALUES ('LOC1', 'REG/1000', ?, 'Registered Long Ago', 5, 1)"),
+        {kRegistered});
     constexpr int kClerks = 8;
     constexpr int kSaves = 50;
     QList<QList<ApplicationReceipt>> perClerk(kClerks);
@@ -1010,6 +1054,7 @@ void TestReceiptStore::concurrentClerksGetDistinctNumbersAndOneContractorIdPerAp
         0);
     QCOMPARE(number(QStringLiteral("SELECT COUNT(DISTINCT npCtrId) FROM regProcessing")),
              kTotal - 2 * (kClerks - 1));
+    QCOMPARE(number(QStringLiteral("SELECT MIN(npCtrId) FROM regProcessing")), kRegistered + 1);
     for (int n = 0; n < 2; ++n) {
         const QString name = QStringLiteral("Shared Applicant %1").arg(n);
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regProcessing WHERE vAppName = ?"), {name}),

@@ -3,6 +3,7 @@
 #include "LostReply.h"
 #include "MasterDriver.h"
 #include "RightsRecord.h"
+#include "ShownBoxes.h"
 
 #include "masters/CodeTables.h"
 #include "platform/db/CommitOutcome.h"
@@ -12,6 +13,8 @@
 #include "shell/Session.h"
 
 #include <QDialog>
+#include <QMessageBox>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 
 using namespace vek;
@@ -125,6 +128,8 @@ private slots:
     void cancelReadsTheTableAgain();
     void aSaveWhoseCommitReplyWasLostShowsTheStoredRows();
     void aModalHostDialogCannotCloseTheWindowEither();
+    void aButtonPressedWhileACellsBoxIsUpRunsNothing_data();
+    void aButtonPressedWhileACellsBoxIsUpRunsNothing();
     // Last: what the suite's tests made the program write uses each right it proves.
     void theRightsItsPathsNeedAreUsed();
 
@@ -940,6 +945,60 @@ void TestGridMaster::aModalHostDialogCannotCloseTheWindowEither()
     QTest::keyClick(&host, Qt::Key_Escape);
     QVERIFY(!host.isVisible());
     QCOMPARE(messages.count(), 0);
+}
+
+void TestGridMaster::aButtonPressedWhileACellsBoxIsUpRunsNothing_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Add Row") << "cmdNew";
+    QTest::newRow("Save") << "cmdSave";
+    QTest::newRow("Cancel") << "cmdCancel";
+}
+
+// A screen reader presses a button through the accessibility interface, which clicks it past the
+// modal box that holds back the mouse and the keyboard. Pressed while the cell check's box is up
+// (the cell's edit is being ended), the button does nothing at all, and the window goes on as if
+// it had not been pressed; pressed with no box up, it clicks as any press does.
+void TestGridMaster::aButtonPressedWhileACellsBoxIsUpRunsNothing()
+{
+    QFETCH(QString, button);
+    auto w = openMaster(QStringLiteral("frmCntrctClass"));
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    MasterDriver d(w.get());
+    QSignalSpy added(d.button("cmdNew"), &QAbstractButton::clicked);
+    actThroughAccessibility(d.button("cmdNew"));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(added.count(), 1);
+    QVERIFY(d.newRowLine());
+
+    QSignalSpy clicked(d.button(button), &QAbstractButton::clicked);
+    d.grid()->setFocus();
+    d.makeCurrent(d.records());
+    QTest::keyClicks(d.grid(), QStringLiteral("C"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("LASS NINE"));
+    // Tab goes on to the flag's cell and opens its edit.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+    QVERIFY(d.gridHasFocus());
+    int clicksWhileUp = -1;
+    ShownBoxes boxes([&](QMessageBox*, int) {
+        actThroughAccessibility(d.button(button));
+        clicksWhileUp = int(clicked.count());
+    });
+    // Leaving the cell ends its edit: the cell check's box comes up.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(boxes.texts(), QStringList{gridmaster::kOnlyYN});
+    QCOMPARE(clicksWhileUp, 0);
+    QCOMPARE(clicked.count(), 0);
+    // The row typed so far is still there, and is saved once its flag is right.
+    QCOMPARE(d.records(), 1);
+    QCOMPARE(d.value(0, QStringLiteral("vClassDesc")).toString(), QStringLiteral("CLASS NINE"));
+    Messages messages;
+    QVERIFY(d.type(0, QStringLiteral("bActive"), QStringLiteral("Y")));
+    d.click("cmdSave");
+    QCOMPARE(messages.texts(), QStringList{gridmaster::kSaved});
+    QCOMPARE(storedCount(frmCntrctClass::settings(), QStringLiteral("CLASS NINE")), 1);
 }
 
 // The rights the users' list gives for paths this suite drives (and the walk does not) are used by

@@ -11,7 +11,10 @@
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TextBoxes.h"
 
+#include <QAccessible>
+#include <QButtonGroup>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
@@ -21,10 +24,12 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest/qtestspontaneevent.h>
 
@@ -165,6 +170,8 @@ private slots:
     void anEmptyDatePickersCalendarOpensAtToday();
     void aMessageBoxLeavesItsTitleRoom_data();
     void aMessageBoxLeavesItsTitleRoom();
+    void nothingBehindABoxActsOrChangesWhileItIsUp_data();
+    void nothingBehindABoxActsOrChangesWhileItIsUp();
     void saveNewAndDeleteAnswerTheDesktopKeysAsAClickDoes();
     void aTabOrLabelGivesItsKeyUpToACommandButton();
 };
@@ -654,6 +661,99 @@ void TestFormKit::aMessageBoxLeavesItsTitleRoom()
              qPrintable(QStringLiteral("%1 px for a title of %2 px")
                             .arg(width)
                             .arg(metrics.horizontalAdvance(shownTitle))));
+}
+
+void TestFormKit::nothingBehindABoxActsOrChangesWhileItIsUp_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("input");
+    for (const bool input : {false, true}) {
+        const char* box = input ? "input box" : "message box";
+        QTest::addRow("%s: a push button pressed", box) << "push"
+                                                        << "press" << input;
+        QTest::addRow("%s: a check box pressed", box) << "check"
+                                                      << "press" << input;
+        QTest::addRow("%s: a check box toggled", box) << "check"
+                                                      << "toggle" << input;
+        QTest::addRow("%s: a radio button of a group pressed", box) << "radio"
+                                                                    << "press" << input;
+        QTest::addRow("%s: a tool button's action pressed", box) << "tool"
+                                                                 << "press" << input;
+    }
+}
+
+// A screen reader acts on a control through the accessibility interface, past the modal box that
+// holds back the mouse and the keyboard. While a box (or an input box) is up, what it does to a
+// control of the window behind runs nothing, and the box leaves the control as it found it; with
+// no box up the same act runs the control's work.
+void TestFormKit::nothingBehindABoxActsOrChangesWhileItIsUp()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, action);
+    QFETCH(bool, input);
+    QWidget w;
+    auto* layout = new QVBoxLayout(&w);
+    auto* push = new QPushButton(QStringLiteral("Run"), &w);
+    auto* check = new QCheckBox(QStringLiteral("Active ?"), &w);
+    auto* radioA = new QRadioButton(QStringLiteral("A"), &w);
+    auto* radioB = new QRadioButton(QStringLiteral("B"), &w);
+    auto* group = new QButtonGroup(&w);
+    group->addButton(radioA, 1);
+    group->addButton(radioB, 2);
+    radioA->setChecked(true);
+    auto* tool = new QToolButton(&w);
+    auto* act = new QAction(QStringLiteral("Print"), &w);
+    tool->setDefaultAction(act);
+    for (QWidget* c : QList<QWidget*>{push, check, radioA, radioB, tool})
+        layout->addWidget(c);
+    int ran = 0;
+    const auto count = [&ran] { ++ran; };
+    connect(push, &QPushButton::clicked, &w, count);
+    connect(check, &QCheckBox::toggled, &w, count);
+    connect(group, &QButtonGroup::idClicked, &w, count);
+    connect(act, &QAction::triggered, &w, count);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w, kWaitMs));
+    const QHash<QString, QAbstractButton*> controls = {{QStringLiteral("push"), push},
+                                                       {QStringLiteral("check"), check},
+                                                       {QStringLiteral("radio"), radioB},
+                                                       {QStringLiteral("tool"), tool}};
+    QAbstractButton* target = controls.value(control);
+    const auto state = [&] {
+        return QStringLiteral("%1%2%3")
+            .arg(check->isChecked())
+            .arg(radioB->isChecked())
+            .arg(act->isChecked());
+    };
+    const auto actOn = [&] {
+        actThroughAccessibility(target, action == QLatin1String("toggle")
+                                            ? QAccessibleActionInterface::toggleAction()
+                                            : QAccessibleActionInterface::pressAction());
+    };
+    const QString before = state();
+    int ranWhileUp = -1;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, &w, [&] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || ranWhileUp >= 0)
+            return;
+        actOn();
+        ranWhileUp = ran;
+        box->reject();
+    });
+    watch.start(50);
+    if (input)
+        InputBox(QStringLiteral("Reference No."));
+    else
+        MsgBox(QStringLiteral("Please enter only 'Y/N'"), vb::Critical);
+    watch.stop();
+    QCOMPARE(ranWhileUp, 0);
+    QCOMPARE(ran, 0);
+    QCOMPARE(state(), before);
+    // With the box gone, the same act runs the control's work.
+    actOn();
+    QCOMPARE(ran, 1);
 }
 
 // Ctrl+N, Ctrl+S and Delete act as clicks on New, Save and Delete: New starts an entry, Save saves

@@ -161,7 +161,7 @@ void TestEveryWindowShows::everyReferenceBoxShowsTheLongestReferenceWhole()
                 continue;
             box->setText(vek::keytext::kLongestReference);
             box->setCursorPosition(int(box->text().size()));
-            box->repaint(); // a box scrolls its text to the cursor as it draws itself
+            box->grab(); // a box scrolls its text to the cursor as it draws itself, shown or not
             const int leftmost =
                 box->cursorPositionAt(QPoint(box->contentsRect().left() + 3, box->height() / 2));
             ++checked;

@@ -150,22 +150,51 @@ inline QStringList readmeTableLines(const QString& heading, QString* problem)
     return lines;
 }
 
+// The indented blocks (four blanks) of the README's section headed `heading`, each as printed: its
+// lines without the four blanks, joined by line breaks; empty with `problem` filled as
+// readmeSectionLines fills it.
+inline QStringList readmeIndentedBlocks(const QString& heading, QString* problem)
+{
+    QStringList blocks;
+    QStringList block;
+    for (const QString& line : readmeSectionLines(heading, problem)) {
+        if (line.startsWith(QLatin1String("    "))) {
+            block << line.mid(4);
+        } else if (!block.isEmpty()) {
+            blocks << block.join(u'\n');
+            block.clear();
+        }
+    }
+    if (!block.isEmpty())
+        blocks << block.join(u'\n');
+    return blocks;
+}
+
+// The first statement of the README's "What the system does not do yet" that starts with `start`;
+// empty with `problem` filled when there is none.
+inline QString notYetReadmeStatement(const QString& start, QString* problem)
+{
+    for (const QString& block :
+         readmeIndentedBlocks(QStringLiteral("## What the system does not do yet"), problem))
+        if (block.startsWith(start))
+            return block;
+    if (problem->isEmpty())
+        *problem = QStringLiteral("the README gives no statement that starts \"%1\"").arg(start);
+    return QString();
+}
+
 // The statement the README's "What the system does not do yet" gives to enter an approved firm in
 // the register (its indented block, as printed); empty with `problem` filled when it has none.
 inline QString registerReadmeStatement(QString* problem)
 {
-    QStringList block;
-    for (const QString& line :
-         readmeSectionLines(QStringLiteral("## What the system does not do yet"), problem)) {
-        if (line.startsWith(QLatin1String("    ")))
-            block << line.mid(4);
-        else if (!block.isEmpty())
-            break;
-    }
-    const QString statement = block.join(u'\n');
-    if (problem->isEmpty() && !statement.startsWith(QLatin1String("INSERT INTO regContractors ")))
-        *problem = QStringLiteral("the README gives no statement that enters a firm in the register");
-    return problem->isEmpty() ? statement : QString();
+    return notYetReadmeStatement(QStringLiteral("INSERT INTO regContractors "), problem);
+}
+
+// The statement the same section gives to change a registered firm's row after its upgrading or
+// review was approved; empty with `problem` filled when it has none.
+inline QString registerUpgradeReadmeStatement(QString* problem)
+{
+    return notYetReadmeStatement(QStringLiteral("UPDATE regContractors "), problem);
 }
 
 // The rows of the table in the README's order; empty with `problem` filled when the README cannot

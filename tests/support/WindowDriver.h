@@ -8,6 +8,8 @@
 #include "platform/ui/FlexGrid.h"
 #include "shell/WindowRegistry.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QDateEdit>
 #include <QGuiApplication>
@@ -108,6 +110,18 @@ public:
 private:
     QWidget* m_window;
 };
+
+// Acts on a button as a screen reader does, through the accessibility interface (its press or its
+// toggle action), which reaches it past a modal box; returns once the act is over (the button up
+// again).
+inline void actThroughAccessibility(QAbstractButton* button,
+                                    const QString& action = QAccessibleActionInterface::pressAction())
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+    QVERIFY(face && face->actionInterface());
+    face->actionInterface()->doAction(action);
+    QTRY_VERIFY(!button->isDown());
+}
 
 // The push buttons shown with `window` whose caption does not fit inside the button's frame with
 // the style's label margin on both sides, as "name: caption (needs n px, has m px)".

@@ -5,18 +5,29 @@
 
 #include <QThread>
 
+#include <algorithm>
+
 namespace vek {
 
 std::optional<qint64> nextKey(Connection& connection, const QString& table, const QString& keyColumn,
-                              DbError* error, const QString& scopeSql, const QVariantList& scopeValues)
+                              DbError* error, const QString& scopeSql, const QVariantList& scopeValues,
+                              const QStringList& alsoHeldBy)
 {
-    if (!isPlainIdentifier(table) || !isPlainIdentifier(keyColumn)) {
+    const bool plain = std::all_of(alsoHeldBy.cbegin(), alsoHeldBy.cend(),
+                                   [](const QString& name) { return isPlainIdentifier(name); });
+    if (!plain || !isPlainIdentifier(table) || !isPlainIdentifier(keyColumn)) {
         setError(error, DbError::make(DbErrorKind::Invalid, QStringLiteral("Invalid table or column name.")));
         return std::nullopt;
     }
-    QString sql = QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2").arg(keyColumn, table);
-    if (!scopeSql.isEmpty())
-        sql += QStringLiteral(" WHERE ") + scopeSql;
+    const QString scope = scopeSql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + scopeSql;
+    QString sql =
+        QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 AS k FROM %2%3").arg(keyColumn, table, scope);
+    if (!alsoHeldBy.isEmpty()) {
+        // Each table's largest value through its own index, then the largest of them.
+        for (const QString& other : alsoHeldBy)
+            sql += QStringLiteral(" UNION ALL SELECT COALESCE(MAX(%1), 0) + 1 FROM %2").arg(keyColumn, other);
+        sql = QStringLiteral("SELECT MAX(k) FROM (%1) held").arg(sql);
+    }
     DbError e;
     bool found = false;
     const QVariantList row = connection.firstRowKept(sql, scopeValues, &e, &found);
@@ -30,7 +41,8 @@ std::optional<qint64> nextKey(Connection& connection, const QString& table, cons
 std::optional<qint64> insertWithNextKey(Connection& connection, const QString& table,
                                         const QString& keyColumn,
                                         const std::function<bool(qint64, DbError*)>& insert, DbError* error,
-                                        const QString& scopeSql, const QVariantList& scopeValues)
+                                        const QString& scopeSql, const QVariantList& scopeValues,
+                                        const QStringList& alsoHeldBy)
 {
     Transaction tx(connection);
     if (!tx) {
@@ -47,7 +59,7 @@ std::optional<qint64> insertWithNextKey(Connection& connection, const QString& t
         const bool ok = withSavepoint(
             connection,
             [&](DbError* e) {
-                key = nextKey(connection, table, keyColumn, e, scopeSql, scopeValues);
+                key = nextKey(connection, table, keyColumn, e, scopeSql, scopeValues, alsoHeldBy);
                 if (!key)
                     return false;
                 return insert(*key, e);

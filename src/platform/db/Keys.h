@@ -15,17 +15,22 @@ namespace vek {
 //
 // `insert` runs the INSERT with the given key and reports its error. `scopeSql` (code text, never
 // user text) limits the maximum to the rows of one parent, e.g. "npCtrId = ?" with `scopeValues`;
-// it is empty for a table-wide key.
+// it is empty for a table-wide key. `alsoHeldBy` names tables whose rows carry the same key in a
+// column of the same name without being rows of `table` (a contractor id that the register's rows
+// carry as well): their largest value counts too, whatever the scope, so that the new key is none
+// of theirs either.
 std::optional<qint64> insertWithNextKey(Connection& connection, const QString& table,
                                         const QString& keyColumn,
                                         const std::function<bool(qint64 key, DbError*)>& insert,
                                         DbError* error = nullptr, const QString& scopeSql = QString(),
-                                        const QVariantList& scopeValues = {});
+                                        const QVariantList& scopeValues = {},
+                                        const QStringList& alsoHeldBy = {});
 
-// The largest value of a column plus one (the key a new row would take now). Reserves nothing.
+// The largest value of a column plus one (the key a new row would take now), over `table` (within
+// the scope) and the tables of `alsoHeldBy`. Reserves nothing.
 std::optional<qint64> nextKey(Connection& connection, const QString& table, const QString& keyColumn,
                               DbError* error = nullptr, const QString& scopeSql = QString(),
-                              const QVariantList& scopeValues = {});
+                              const QVariantList& scopeValues = {}, const QStringList& alsoHeldBy = {});
 
 // Locks a parent row for the rest of the transaction, so serial numbers within it are taken one
 // user at a time. SQLite's write transaction already excludes other writers.

@@ -344,6 +344,20 @@ void DataGrid::holdRefusedCell(const QModelIndex& refused)
     setFocus(Qt::OtherFocusReason);
 }
 
+bool DataGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (QTableView::edit(index, trigger, event))
+        return true;
+    // The base refuses a typed key while it waits for the second click of a double-click.
+    if (trigger != AnyKeyPressed || !event || event->type() != QEvent::KeyPress || state() == EditingState ||
+        !(editTriggers() & AnyKeyPressed) || !model() || !(model()->flags(index) & Qt::ItemIsEditable) ||
+        !QTableView::edit(index, DoubleClicked, nullptr))
+        return false;
+    if (QWidget* editor = openEditor())
+        QCoreApplication::sendEvent(editor->focusProxy() ? editor->focusProxy() : editor, event);
+    return true;
+}
+
 void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     // Moving away from a cell ends its edit (the base class commits it); when the cell check

@@ -17,6 +17,8 @@ class DataGrid : public QTableView
 public:
     explicit DataGrid(QWidget* parent = nullptr);
 
+    using QTableView::edit;
+
     void setGridModel(GridModel* model);
     GridModel* gridModel() const { return m_model; }
 
@@ -49,6 +51,10 @@ public:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // A click on the current cell opens its edit a moment later, once no second click has made it
+    // a double-click. A key typed in that moment opens the edit at once, as a double-click does,
+    // and goes into it, as a key typed later would: what is typed after a click is never lost.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     // An edit the cell check refused ends where it began: the refused cell stays current and
     // selected, and the grid keeps the focus (Tab and Enter do not move on, and the focus does not
     // pass to the next control once the refusal's message box closes).

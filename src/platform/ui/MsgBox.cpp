@@ -2,11 +2,16 @@
 
 #include "OwnedWindows.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QDialog>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace vek {
@@ -62,6 +67,76 @@ void fitTitle(QMessageBox& box)
                       0, 1, grid->columnCount());
 }
 
+// Holds the windows behind a box still while it is up. A modal box keeps their input events from
+// them, but not every way of pressing a button: a screen reader presses one through the
+// accessibility interface, which clicks it directly. What that button does would run inside the
+// box's own event loop, in the middle of the work that asked (a grid's cell check is in the middle
+// of ending the cell's edit, and an Add Row run there ends and deletes the very editor the grid
+// goes on to close). So every button, action and group of them that exists when the box is made
+// keeps its signals to itself until the box is closed, and a check state changed meanwhile is set
+// back: nothing of those windows runs or changes. The box's own buttons, made after, answer.
+class HeldBehind
+{
+public:
+    HeldBehind()
+    {
+        const QList<QWidget*> windows = QApplication::topLevelWidgets();
+        for (QWidget* window : windows) {
+            hold(window);
+            for (QObject* o : window->findChildren<QObject*>())
+                hold(o);
+        }
+    }
+    ~HeldBehind()
+    {
+        // A check mark set back last, so that an exclusive group gets back the one it had.
+        for (const bool checkedBefore : {false, true})
+            for (const Held& h : std::as_const(m_held))
+                if (h.object && h.checkable && h.checked == checkedBefore)
+                    setChecked(h.object, checkedBefore);
+        for (const Held& h : std::as_const(m_held))
+            if (h.object)
+                h.object->blockSignals(h.blocked);
+    }
+    HeldBehind(const HeldBehind&) = delete;
+    HeldBehind& operator=(const HeldBehind&) = delete;
+
+private:
+    struct Held
+    {
+        QPointer<QObject> object;
+        bool blocked = false;
+        bool checkable = false;
+        bool checked = false;
+    };
+
+    void hold(QObject* o)
+    {
+        Held h{o, false, false, false};
+        if (auto* b = qobject_cast<QAbstractButton*>(o)) {
+            h.checkable = b->isCheckable();
+            h.checked = b->isChecked();
+        } else if (auto* a = qobject_cast<QAction*>(o)) {
+            h.checkable = a->isCheckable();
+            h.checked = a->isChecked();
+        } else if (!qobject_cast<QButtonGroup*>(o) && !qobject_cast<QActionGroup*>(o)) {
+            return;
+        }
+        h.blocked = o->blockSignals(true);
+        m_held.append(h);
+    }
+
+    static void setChecked(QObject* o, bool checked)
+    {
+        if (auto* b = qobject_cast<QAbstractButton*>(o); b && b->isChecked() != checked)
+            b->setChecked(checked);
+        else if (auto* a = qobject_cast<QAction*>(o); a && a->isChecked() != checked)
+            a->setChecked(checked);
+    }
+
+    QList<Held> m_held;
+};
+
 } // namespace
 
 void setMessageResponder(MessageResponder responder)
@@ -91,6 +166,7 @@ int MsgBox(const QString& prompt, int style, const QString& title)
     if (messageResponder())
         return messageResponder()(rec, nullptr);
 
+    const HeldBehind held;
     QMessageBox box(workingWindow());
     box.setWindowTitle(rec.title);
     box.setText(prompt);
@@ -147,6 +223,7 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
         const int r = messageResponder()(rec, &text);
         return r == vb::OK ? text : QString();
     }
+    const HeldBehind held;
     bool ok = false;
     const QString text =
         QInputDialog::getText(workingWindow(), rec.title, prompt, QLineEdit::Normal, defaultText, &ok);

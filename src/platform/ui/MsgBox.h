@@ -63,10 +63,13 @@ struct MessageRecord
 };
 
 // Shows a message box and returns the button chosen (vb::Result). An empty title shows the
-// application title.
+// application title. While the box is up, no button or action of the windows behind it runs,
+// however it is pressed (a screen reader's press included), and a check mark changed meanwhile
+// is set back when the box closes.
 int MsgBox(const QString& prompt, int style = vb::OKOnly, const QString& title = QString());
 
-// Asks for a line of text; returns the text, or an empty text when cancelled.
+// Asks for a line of text; returns the text, or an empty text when cancelled. The windows behind
+// are held as behind a message box.
 QString InputBox(const QString& prompt, const QString& title = QString(),
                  const QString& defaultText = QString());
 
