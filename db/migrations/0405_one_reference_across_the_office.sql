@@ -19,9 +19,8 @@ DECLARE
     n regProcessing;
     other regProcessing;
 BEGIN
-    IF (SELECT c.relnamespace FROM pg_class c WHERE c.oid = TG_RELID)
-       IS DISTINCT FROM (SELECT c.relnamespace FROM pg_class c WHERE c.oid = ''regprocessing''::regclass) THEN
-        RAISE EXCEPTION ''vek_reference_of_one_application runs for the tables of the register only, not for %.%.'', TG_TABLE_SCHEMA, TG_TABLE_NAME
+    IF TG_RELID IS DISTINCT FROM ''regprocessing''::regclass THEN
+        RAISE EXCEPTION ''vek_reference_of_one_application runs for the table regProcessing only, not for %.%.'', TG_TABLE_SCHEMA, TG_TABLE_NAME
             USING ERRCODE = ''42501'';
     END IF;
     IF NOT vek_rules_hold(TG_RELID) THEN
