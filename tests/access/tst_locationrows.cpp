@@ -1258,10 +1258,14 @@ void TestLocationRows::twoRenamesOntoOneReferenceGoInTurn()
 // the owner's, with no filter of the rules in it.
 void TestLocationRows::aBigListIsReadAsBefore()
 {
+    // The owner's rows of a big office, with the server's triggers and foreign keys held off: what
+    // is measured is their reading, not the checks of 200,000 writes.
+    sql(QStringLiteral("SET session_replication_role = replica"));
     sql(QStringLiteral(
         "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
         "dStatus_date, vDocRefNo, nAmount, vfkUserId) SELECT CASE WHEN g % 2 = 0 THEN 'BR1' ELSE "
         "'BR2' END, 1000 + g, 11, 1, 11, current_date, 'RC', 0, 'gen' FROM generate_series(1, 200000) g"));
+    sql(QStringLiteral("SET session_replication_role = DEFAULT"));
     sql(QStringLiteral("ANALYZE regAppStatuses"));
     const QString list = QStringLiteral("EXPLAIN (COSTS OFF) SELECT s.npCtrId, s.dStatus_date FROM "
                                         "regAppStatuses s WHERE s.npStatusCode = 11 "
