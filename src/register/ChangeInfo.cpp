@@ -2,6 +2,7 @@
 
 #include "platform/db/SqlValues.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 namespace vek {
@@ -13,9 +14,39 @@ QString ChangeInfoStore::listSql()
         " regAppStatuses s WHERE s.npStatusCode = 30 AND s.vDocRefNo = a.vCtrRefNo)");
 }
 
-std::optional<LoadedBasicInfo> ChangeInfoStore::search(const QString& refNo, DbError* error) const
+std::optional<LoadedBasicInfo> ChangeInfoStore::search(const QString& refNo, DbError* error,
+                                                       QString* refusal) const
 {
+    const auto applicants = applicantsOf(refNo, error);
+    if (!applicants)
+        return std::nullopt;
+    // Which of several applicants' applications is meant the reference does not tell: none is taken.
+    if (applicants->size() > 1) {
+        if (refusal)
+            *refusal = changeinfo::sharedReference(refNo.trimmed(), *applicants);
+        return std::nullopt;
+    }
     return load(refNo, nullptr, error);
+}
+
+std::optional<QStringList> ChangeInfoStore::applicantsOf(const QString& refNo, DbError* error) const
+{
+    QSqlQuery q(m_connection.database());
+    if (!m_connection.exec(q,
+                           QStringLiteral("SELECT cpLocCode, npCtrId, vAppName FROM regProcessing"
+                                          " WHERE vCtrRefNo = ? ORDER BY cpLocCode, npCtrId, npRegProcId"),
+                           {refNo.trimmed()}, error))
+        return std::nullopt;
+    QStringList applicants;
+    QSet<QString> seen;
+    while (q.next()) {
+        const QString location = q.value(0).toString().trimmed();
+        if (seen.contains(location.toLower() + u'|' + q.value(1).toString()))
+            continue;
+        seen.insert(location.toLower() + u'|' + q.value(1).toString());
+        applicants << QStringLiteral("%1 at %2").arg(q.value(2).toString().trimmed(), location);
+    }
+    return applicants;
 }
 
 std::optional<LoadedBasicInfo> ChangeInfoStore::reread(const AppDetailKey& app, DbError* error) const

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace vek {
@@ -28,6 +29,14 @@ inline QString confirmRename(const QString& oldRef, const QString& newRef)
 }
 inline const QString kChanged = QStringLiteral("Data Successfully changed");
 inline const QString kNotRegisteredNo = QStringLiteral("-");
+// The search finds applications of several applicants under one reference: %1 the reference, %2 the
+// applicants ("name at location", one after the other).
+inline QString sharedReference(const QString& refNo, const QStringList& applicants)
+{
+    return QStringLiteral("The reference number %1 names the applications of several applicants (%2): this "
+                          "window cannot tell which of them to change, and changes none of them.")
+        .arg(refNo, applicants.join(QStringLiteral("; ")));
+}
 // Cancel, or reading again, finds the bound application no longer stored: %1 its reference as read.
 inline const QString kNoLongerStored = QStringLiteral(
     "The application %1 is no longer stored: another user removed it. Nothing of it is shown any more.");
@@ -65,9 +74,12 @@ public:
 
     // The registered query (the register row of the application's contractor whose class is the
     // approved class and whose type is the main type), else the not-registered one; among several
-    // applications of the reference, the first by the application's key. Nullopt when neither
-    // finds the reference (or on an error, which `error` then holds).
-    std::optional<LoadedBasicInfo> search(const QString& refNo, DbError* error = nullptr) const;
+    // applications of one applicant under the reference (an upgrading or a review carries its
+    // registration number), the first by the application's key. Nullopt when neither finds the
+    // reference (or on an error, which `error` then holds), and when applications of several
+    // applicants (contractors, or locations) carry it: `refusal` then says so, and which they are.
+    std::optional<LoadedBasicInfo> search(const QString& refNo, DbError* error = nullptr,
+                                          QString* refusal = nullptr) const;
     // The application `app` (location, contractor, serial) as stored now, read as search() reads
     // it, under the reference it carries now (another user may have renamed it). Nullopt when it
     // is no longer stored (or on an error, which `error` then holds).
@@ -76,6 +88,9 @@ public:
 private:
     // search(), of the one application `only` when given.
     std::optional<LoadedBasicInfo> load(const QString& refNo, const AppDetailKey* only, DbError* error) const;
+    // The applicants whose applications carry `refNo`, each once ("name at location"), by location and
+    // contractor.
+    std::optional<QStringList> applicantsOf(const QString& refNo, DbError* error) const;
 
     Connection& m_connection;
 };

@@ -253,14 +253,15 @@ void frmChangeInfo::cmdList_Click()
 void frmChangeInfo::cmdSearch_Click()
 {
     DbError e;
-    const auto found = ChangeInfoStore(cnVEK()).search(txtRefNo->text(), &e);
+    QString refusal;
+    const auto found = ChangeInfoStore(cnVEK()).search(txtRefNo->text(), &e, &refusal);
     if (e.isError()) {
         ShowDbError(e);
         blnRecordFound = false;
         return;
     }
     if (!found) {
-        MsgBox(changeinfo::kNotFound, vb::Critical, changeinfo::kTitle);
+        MsgBox(refusal.isEmpty() ? changeinfo::kNotFound : refusal, vb::Critical, changeinfo::kTitle);
         blnRecordFound = false;
         // The bound record stays on screen, and its reference in the box.
         if (m_bound)

@@ -29,6 +29,7 @@
 
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QThread>
 
 using namespace vek;
 using namespace vek::test;
@@ -400,6 +401,8 @@ private slots:
     void aRemovedApplicationLeavesNoRowToAnotherApplicant();
     void aClerkRenamesAnotherLocationsApplicationAsTheWindowDoes_data();
     void aClerkRenamesAnotherLocationsApplicationAsTheWindowDoes();
+    void twoRenamesOntoOneReferenceGoInTurn_data();
+    void twoRenamesOntoOneReferenceGoInTurn();
     void aBigListIsReadAsBefore();
     void aBulkSaveOfOneLocationHoldsUpOnlyTheSavesOfItsContractors();
     void theRowRulesOfTheServerAreTheListedOnes();
@@ -594,6 +597,25 @@ void TestLocationRows::aClerkWritesNoRowHisWindowsWouldNot_data()
         << "SELECT bActive FROM regContractors WHERE vpRegNoId = 'REG-601'"
         << "1"
         << "only as a rename of its application";
+    // One reference names one application across the office.
+    const QString carriers = QStringLiteral(
+        "SELECT string_agg(cpLocCode || ' ' || npCtrId, ',' ORDER BY npCtrId) FROM regProcessing WHERE "
+        "lower(btrim(vCtrRefNo::text)) = lower(%1)");
+    QTest::newRow("he renames his application onto BR2's reference")
+        << QStringList{"UPDATE regProcessing SET vCtrRefNo = 'PFour/0601/2026', vfkUserId = '%USER%' WHERE "
+                       "npCtrId = 501"}
+        << carriers.arg(QStringLiteral("'PFour/0601/2026'")) << "BR2 601"
+        << "The reference PFour/0601/2026 names the application of \"Delta Works\" at BR2 already";
+    QTest::newRow("he renames his application onto BR2's reference in other letters, with blanks")
+        << QStringList{"UPDATE regProcessing SET vCtrRefNo = ' pfour/0601/2026 ', vfkUserId = '%USER%' WHERE "
+                       "npCtrId = 501"}
+        << carriers.arg(QStringLiteral("'PFour/0601/2026'")) << "BR2 601"
+        << "names the application of \"Delta Works\" at BR2 already";
+    QTest::newRow("he renames BR2's application onto his location's reference")
+        << QStringList{"UPDATE regProcessing SET vCtrRefNo = 'R1-B', vfkUserId = '%USER%' WHERE npCtrId = "
+                       "601"}
+        << carriers.arg(QStringLiteral("'R1-B'")) << "BR1 502"
+        << "The reference R1-B names the application of \"Bravo Works\" at BR1 already";
     QTest::newRow("he changes the remarks of BR2's application")
         << QStringList{"UPDATE regProcessing SET vRemarks = 'by psql', vfkUserId = '%USER%' WHERE npCtrId = "
                        "601"}
@@ -1197,29 +1219,36 @@ void TestLocationRows::aLaterApplicationUnderTheSameNumberIsRemovedAsTheReceiptW
 }
 
 // Bravo Works (502/1, R1-B) with an after-inspection answer, which ties to its reference alone, and
-// a third application on R1-B stored before (as the office kept it): Bravo removed by the clerk as
-// the receipt window removes it goes only where the answer stays with an application of Bravo's own
-// contractor received before it (a smaller serial), never with another applicant's, whatever his key.
+// a third application on R1-B stored before (as the office kept it): Bravo, or the third, removed
+// by the clerk as the receipt window removes it goes only where the answer stays with an application
+// of its own contractor received before it (a smaller serial), never with another applicant's,
+// whatever his key or serial.
 void TestLocationRows::aRemovedApplicationLeavesNoRowToAnotherApplicant_data()
 {
     QTest::addColumn<qint64>("ctr"); // the third application on R1-B
     QTest::addColumn<qint64>("serial");
-    QTest::addColumn<qint64>("removed"); // Bravo's serial removed
+    QTest::addColumn<qint64>("removedCtr"); // the application removed: Bravo's, or the third
+    QTest::addColumn<qint64>("removed");
     QTest::addColumn<bool>("lands");
     QTest::newRow("Alpha's next application, received after Bravo's under a smaller key: refused")
-        << qint64(501) << qint64(2) << qint64(1) << false;
+        << qint64(501) << qint64(2) << qint64(502) << qint64(1) << false;
     QTest::newRow("a later applicant's application: refused")
-        << qint64(700) << qint64(1) << qint64(1) << false;
+        << qint64(700) << qint64(1) << qint64(502) << qint64(1) << false;
     QTest::newRow("Bravo's next application: Bravo's first is refused")
-        << qint64(502) << qint64(2) << qint64(1) << false;
+        << qint64(502) << qint64(2) << qint64(502) << qint64(1) << false;
     QTest::newRow("Bravo's next application removed: the first keeps the answer")
-        << qint64(502) << qint64(2) << qint64(2) << true;
+        << qint64(502) << qint64(2) << qint64(502) << qint64(2) << true;
+    // Alpha's own first application (R1-A) ties to no answer of R1-B: Bravo's, received before under
+    // a smaller serial, is another applicant's.
+    QTest::newRow("Alpha's next application removed: the answer is not Bravo's to take, refused")
+        << qint64(501) << qint64(2) << qint64(501) << qint64(2) << false;
 }
 
 void TestLocationRows::aRemovedApplicationLeavesNoRowToAnotherApplicant()
 {
     QFETCH(qint64, ctr);
     QFETCH(qint64, serial);
+    QFETCH(qint64, removedCtr);
     QFETCH(qint64, removed);
     QFETCH(bool, lands);
     sql(QStringLiteral(
@@ -1239,18 +1268,21 @@ void TestLocationRows::aRemovedApplicationLeavesNoRowToAnotherApplicant()
         m_users.clerk,
         {"BEGIN",
          QStringLiteral(
-             "DELETE FROM regAppStatuses WHERE cpLocCode = 'BR1' AND npCtrId = 502 AND npRegProcId = %1 "
+             "DELETE FROM regAppStatuses WHERE cpLocCode = 'BR1' AND npCtrId = %1 AND npRegProcId = %2 "
              "AND npStatusCode = 11")
+             .arg(removedCtr)
              .arg(removed),
          QStringLiteral(
-             "DELETE FROM regProcessing WHERE cpLocCode = 'BR1' AND npCtrId = 502 AND npRegProcId = %1")
+             "DELETE FROM regProcessing WHERE cpLocCode = 'BR1' AND npCtrId = %1 AND npRegProcId = %2")
+             .arg(removedCtr)
              .arg(removed),
          "COMMIT"});
     const QString left = officeState(
         QStringLiteral(
-            "SELECT COUNT(*) || ' ' || (SELECT COUNT(*) FROM regAppStatuses WHERE npCtrId = 502 AND "
-            "npRegProcId = %1) || ' ' || (SELECT COUNT(*) FROM regAppChkLstDtlsAfterInsp WHERE "
-            "vfkRefNo = 'R1-B') FROM regProcessing WHERE npCtrId = 502 AND npRegProcId = %1")
+            "SELECT COUNT(*) || ' ' || (SELECT COUNT(*) FROM regAppStatuses WHERE npCtrId = %1 AND "
+            "npRegProcId = %2) || ' ' || (SELECT COUNT(*) FROM regAppChkLstDtlsAfterInsp WHERE "
+            "vfkRefNo = 'R1-B') FROM regProcessing WHERE npCtrId = %1 AND npRegProcId = %2")
+            .arg(removedCtr)
             .arg(removed));
     if (lands) {
         QVERIFY2(refused.isEmpty(), qPrintable(refused.join(u'\n')));
@@ -1345,14 +1377,83 @@ void TestLocationRows::aClerkRenamesAnotherLocationsApplicationAsTheWindowDoes()
              QStringLiteral("BR2 gen"));
 }
 
+// Two sessions rename applications of BR1 and BR2 onto one new reference at once, as two clerks'
+// psql would: the first holds its transaction open, the second is seen waiting on its lock, and once
+// the first has ended the second is refused in words that name the first's application. One
+// application carries the reference, in either order.
+void TestLocationRows::twoRenamesOntoOneReferenceGoInTurn_data()
+{
+    QTest::addColumn<qint64>("first"); // the contractor of the application renamed first
+    QTest::addColumn<qint64>("second");
+    QTest::addColumn<QString>("carrier"); // of the reference afterwards, and named in the refusal
+    QTest::newRow("BR1's application first") << qint64(501) << qint64(601) << "\"Alpha Works\" at BR1";
+    QTest::newRow("BR2's application first") << qint64(601) << qint64(501) << "\"Delta Works\" at BR2";
+}
+
+void TestLocationRows::twoRenamesOntoOneReferenceGoInTurn()
+{
+    QFETCH(qint64, first);
+    QFETCH(qint64, second);
+    QFETCH(QString, carrier);
+    const QString rename = QStringLiteral(
+        "UPDATE regProcessing SET vCtrRefNo = 'PNew/0700/2026', vfkUserId = ? WHERE npCtrId = ?");
+    DbError e;
+    auto holder = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
+    QVERIFY2(holder, qPrintable(e.message()));
+    Transaction held(*holder);
+    QVERIFY(held);
+    QVERIFY2(holder->exec(rename, {m_users.clerk.id, first}, &e), qPrintable(e.message()));
+
+    QAtomicInteger<qint64> pid = 0;
+    bool landed = false;
+    DbError refusal;
+    const ServerUser clerk = m_users.clerk;
+    std::unique_ptr<QThread> other(QThread::create([&] {
+        auto session = logInAs(clerk.id, clerk.password, &refusal);
+        if (!session)
+            return;
+        pid = session->scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+        landed = session->exec(rename, {clerk.id, second}, &refusal);
+    }));
+    other->start();
+    const auto waiting = [&] {
+        return pid.loadRelaxed() != 0 &&
+               number(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ? AND "
+                                     "wait_event_type = 'Lock'"),
+                      {pid.loadRelaxed()}) == 1;
+    };
+    // The first ends whatever was seen, so that the second ends too before anything is judged.
+    const bool seen = waitUntil([&] { return other->isFinished() || waiting(); });
+    const bool wentOn = other->isFinished();
+    const bool committed = held.commit(&e);
+    QVERIFY(other->wait(kWaitMs));
+    QVERIFY2(seen, "the second rename neither ended nor waited");
+    QVERIFY2(committed, qPrintable(e.message()));
+    QVERIFY2(!wentOn, qPrintable(QStringLiteral("the second rename went on beside the first: ") +
+                                 (landed ? QStringLiteral("landed") : refusal.message())));
+    QVERIFY2(!landed, "both renames landed");
+    QCOMPARE(refusal.number, QStringLiteral("42501"));
+    QVERIFY2(
+        refusal.userText().contains(
+            QStringLiteral("The reference PNew/0700/2026 names the application of %1 already").arg(carrier)),
+        qPrintable(refusal.userText()));
+    QCOMPARE(officeState(QStringLiteral("SELECT string_agg(npCtrId::text, ',') FROM regProcessing WHERE "
+                                        "vCtrRefNo = 'PNew/0700/2026'")),
+             QString::number(first));
+}
+
 // The lists read every location's rows as they did: a user's read of a big table is planned as
 // the owner's, with no filter of the rules in it.
 void TestLocationRows::aBigListIsReadAsBefore()
 {
+    // The owner's rows of a big office, with the server's triggers and foreign keys held off: what
+    // is measured is their reading, not the checks of 200,000 writes.
+    sql(QStringLiteral("SET session_replication_role = replica"));
     sql(QStringLiteral(
         "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
         "dStatus_date, vDocRefNo, nAmount, vfkUserId) SELECT CASE WHEN g % 2 = 0 THEN 'BR1' ELSE "
         "'BR2' END, 1000 + g, 11, 1, 11, current_date, 'RC', 0, 'gen' FROM generate_series(1, 200000) g"));
+    sql(QStringLiteral("SET session_replication_role = DEFAULT"));
     sql(QStringLiteral("ANALYZE regAppStatuses"));
     const QString list = QStringLiteral("EXPLAIN (COSTS OFF) SELECT s.npCtrId, s.dStatus_date FROM "
                                         "regAppStatuses s WHERE s.npStatusCode = 11 "
@@ -1728,6 +1829,39 @@ void TestLocationRows::anotherLocationsRowChangesOnlyAsItsApplicationsRenameWrit
            "c.npCtrId = p.npCtrId WHERE p.npCtrId = 601"
         << "2026-06-02 2026-06-02"
         << "2026-06-02 2026-06-02" << elsewhereOnly;
+    QTest::newRow("he moves BR2's approval date onto its registration's year without the registration")
+        << QStringList{registered,
+                       "UPDATE regContractors SET dYearOfReg = '2026-06-05' WHERE vpRegNoId = 'REG-601'"}
+        << QStringList{"UPDATE regProcessing SET dApprovedDate = '2026-06-05', vfkUserId = '%USER%' WHERE "
+                       "npCtrId = 601"}
+        << "SELECT dApprovedDate::text FROM regProcessing WHERE npCtrId = 601"
+        << "2026-06-02"
+        << "2026-06-02"
+        << "The approved class and date of the application PFour/0601/2026 at BR2 change " + elsewhereOnly;
+    QTest::newRow("he moves BR2's approved class onto its other registration's without it")
+        << QStringList{registered,
+                       "INSERT INTO regContractors (cpLocCode, vpRegNoId, npCtrId, vCtrName, nfkTypeId, "
+                       "nfkClassId, nfkCategoryId, bActive) VALUES ('BR2', 'REG-601B', 601, 'Delta Works', "
+                       "1, 5, "
+                       "1, 1)"}
+        << QStringList{"UPDATE regProcessing SET nClassApproved = 5, vfkUserId = '%USER%' WHERE npCtrId = "
+                       "601"}
+        << "SELECT nClassApproved FROM regProcessing WHERE npCtrId = 601"
+        << "4"
+        << "4"
+        << "The approved class and date of the application PFour/0601/2026 at BR2 change " + elsewhereOnly;
+    QTest::newRow("he gives BR2's firm profile a category its application then leaves")
+        << QStringList{profile.arg(1)}
+        << QStringList{"BEGIN",
+                       "UPDATE regProcessing SET nCategoryId = 2, vfkUserId = '%USER%' WHERE npCtrId = 601",
+                       "UPDATE regfUDtls SET nCategoryId = 2, vfkUserId = '%USER%' WHERE cpLocCode = 'BR2'",
+                       "UPDATE regProcessing SET nCategoryId = 1, vfkUserId = '%USER%' WHERE npCtrId = 601",
+                       "COMMIT"}
+        << "SELECT (SELECT nCategoryId FROM regProcessing WHERE npCtrId = 601) || ' ' || nCategoryId FROM "
+           "regfUDtls WHERE cpLocCode = 'BR2'"
+        << "1 1"
+        << "1 1"
+        << "The firm profile of PFour/0601/2026 at BR2 changes " + elsewhereOnly + " application's rename";
     QTest::newRow("he gives BR2's firm profile its application's category without changing the application")
         << QStringList{profile.arg(2)}
         << QStringList{"UPDATE regfUDtls SET nCategoryId = 1, vfkUserId = '%USER%' WHERE cpLocCode = 'BR2'"}
@@ -1770,6 +1904,43 @@ void TestLocationRows::anotherLocationsRowChangesOnlyAsItsApplicationsRenameWrit
            "WHERE npCtrId = 601) FROM regProcessing WHERE npCtrId = 601"
         << "PFour/0601/2026 PFour/0601/2026 gen"
         << "PFive/0601/2026 PFive/0601/2026 gen"
+        << "";
+    // A rename carries the rows of the renamed application alone: not the status history of its
+    // contractor's later application written under its reference (as a stage saved the reference a
+    // list showed), nor the after-inspection answer of BR1's application that BR1's definition
+    // numbered alike.
+    QTest::newRow("his rename of BR2's application: its contractor's later application keeps its statuses")
+        << QStringList{"INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+                       "nTypeId, npApplTypeId, dAppRecptDate, vReceiptNo, vfkUserId) VALUES ('BR2', 601, 2, "
+                       "'PFour/0602/2026', 'Delta Works', 1, 11, '2026-07-02', 'RC-6012', 'gen')",
+                       "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, "
+                       "npStatusCode, "
+                       "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId) VALUES ('BR2', 601, 11, 2, "
+                       "20, "
+                       "'2026-07-03', 'PFour/0601/2026', 0, 'NA', 'gen')",
+                       "UPDATE regAppStatuses SET vDocRefNo = 'PFour/0601/2026' WHERE npCtrId = 601 AND "
+                       "npRegProcId = 1 AND npStatusCode = 35"}
+        << QStringList{"UPDATE regProcessing SET vCtrRefNo = 'PFive/0601/2026', vfkUserId = '%USER%' WHERE "
+                       "npCtrId = 601 AND npRegProcId = 1"}
+        << "SELECT string_agg(npRegProcId || ' ' || npStatusCode || ' ' || vDocRefNo, ',' ORDER BY "
+           "npRegProcId, npStatusCode) FROM regAppStatuses WHERE npCtrId = 601 AND vDocRefNo LIKE 'P%'"
+        << "1 35 PFour/0601/2026,2 20 PFour/0601/2026"
+        << "1 35 PFive/0601/2026,2 20 PFour/0601/2026"
+        << "";
+    QTest::newRow("his rename of BR2's application: BR1's answer under a reference alike stays")
+        << QStringList{"INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+                       "nTypeId, npApplTypeId, dAppRecptDate, vReceiptNo, vfkUserId) VALUES ('BR1', 505, 1, "
+                       "'PFour/0601/2026', 'Echo Works', 1, 11, '2026-07-02', 'RC-505', 'gen')",
+                       "INSERT INTO regAppChkLstDtlsAfterInsp (cpLocCode, vfkRefNo, nfkCritDtlId, "
+                       "bSubmitted, "
+                       "vfkUserId) VALUES ('BR1', 'PFour/0601/2026', 801, 1, 'gen'), ('BR2', "
+                       "'PFour/0601/2026', 801, 1, 'gen')"}
+        << QStringList{"UPDATE regProcessing SET vCtrRefNo = 'PFive/0601/2026', vfkUserId = '%USER%' WHERE "
+                       "npCtrId = 601"}
+        << "SELECT string_agg(cpLocCode || ' ' || vfkRefNo, ',' ORDER BY cpLocCode) FROM "
+           "regAppChkLstDtlsAfterInsp"
+        << "BR1 PFour/0601/2026,BR2 PFour/0601/2026"
+        << "BR1 PFour/0601/2026,BR2 PFive/0601/2026"
         << "";
     QTest::newRow("his new number of BR2's register with its application stamped: its status events follow")
         << QStringList{registered}
@@ -2185,6 +2356,10 @@ void TestLocationRows::noRefusalShownToTheClerkNamesATableOrAColumn_data()
            "1, "
            "'RC-2', '2026-12-01', '%USER%')"
         << "was issued for BR2";
+    QTest::newRow("a rename onto another location's reference")
+        << QStringList{} << QStringList{}
+        << "UPDATE regProcessing SET vCtrRefNo = 'PFour/0601/2026', vfkUserId = '%USER%' WHERE npCtrId = 501"
+        << "names the application of \"Delta Works\" at BR2 already";
     QTest::newRow("a row for an application not stored")
         << QStringList{} << QStringList{}
         << "INSERT INTO regFUStaff (npSno, cpLocCode, npCtrId, vfkRefNo, nfkApplID, vStaffName, vkfUserId) "

@@ -1506,10 +1506,12 @@ void TestServerRoles::aFileFollowsItsApplicationWhateverAClerkTries_data()
         << false << QStringList{a.arg("REF-2")} << filed.arg("REF-2") << apps << files;
     QTest::newRow("renamed onto another application's reference, no file yet")
         << false << QStringList{a.arg("REF-3")} << "carries the reference REF-3 already" << apps << files;
+    // The routes below rename BR1's applications onto references BR1 alone carries: BR2's 904 carries
+    // REF-1, which a rename at BR1 no longer takes.
     QTest::newRow("committed steps: away, another onto its reference, back with that file, back again")
         << false
-        << QStringList{a.arg("REF-7"), d.arg("REF-1"), "BEGIN", d.arg("REF-3"), follow.arg("REF-1", "REF-3"),
-                       "COMMIT",       a.arg("REF-1")}
+        << QStringList{c.arg("REF-7"), d.arg("REF-2"), "BEGIN", d.arg("REF-3"), follow.arg("REF-2", "REF-3"),
+                       "COMMIT",       c.arg("REF-2")}
         << "permission denied" << apps << files;
     QTest::newRow("a removed application's file adopted the same way")
         << false
@@ -1519,22 +1521,22 @@ void TestServerRoles::aFileFollowsItsApplicationWhateverAClerkTries_data()
         << "REF-1,REF-1,REF-1,REF-6,REF-9,REF-1,REG-5";
     QTest::newRow("one transaction, the serial changed between the renames")
         << false
-        << QStringList{"BEGIN",        a.arg("REF-7"),
-                       c.arg("REF-1"), "UPDATE regProcessing SET npRegProcId = 5 WHERE npCtrId = 902",
-                       c.arg("REF-8"), follow.arg("REF-1", "REF-8"),
-                       "COMMIT",       a.arg("REF-1")}
+        << QStringList{"BEGIN",        c.arg("REF-7"),
+                       a.arg("REF-2"), "UPDATE regProcessing SET npRegProcId = 5 WHERE npCtrId = 901",
+                       a.arg("REF-8"), follow.arg("REF-2", "REF-8"),
+                       "COMMIT",       c.arg("REF-2")}
         << "permission denied"
-        << "REF-1,REF-8,REF-3,REF-1,REG-5,REG-5"
-        << "REF-1,REF-1,REF-1,REF-8,REF-9,REF-1,REG-5";
+        << "REF-8,REF-2,REF-3,REF-1,REG-5,REG-5"
+        << "REF-8,REF-8,REF-8,REF-2,REF-9,REF-1,REG-5";
     QTest::newRow("two sessions rename two applications onto one new reference, then split them")
         << false
         << QStringList{"2:SET lock_timeout = 1000",
                        "BEGIN",
-                       a.arg("REF-5"),
-                       follow.arg("REF-1", "REF-5"),
+                       c.arg("REF-5"),
+                       follow.arg("REF-2", "REF-5"),
                        "2:BEGIN",
-                       "2:" + c.arg("REF-5"),
-                       "2:" + follow.arg("REF-2", "REF-5"),
+                       "2:" + a.arg("REF-5"),
+                       "2:" + follow.arg("REF-1", "REF-5"),
                        "COMMIT",
                        "2:COMMIT",
                        "BEGIN",

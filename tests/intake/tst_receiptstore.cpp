@@ -918,28 +918,36 @@ void TestReceiptStore::deleteApplication()
 
 // Alpha Ltd (1/1, A-1) and Bravo Ltd (2/1, B-1) received at LOC1, Bravo with an after-inspection
 // answer, which ties to its reference alone; a third application, stored before the removal,
-// carries B-1 too. The receipt window removes an application as received only where the answer
-// stays with an application of its own contractor received before it (a smaller serial): it never
-// passes to another applicant, whatever his key, nor to one received after it.
+// carries B-1 too. The receipt window removes an application (Bravo's, or the third) as received
+// only where the answer stays with an application of its own contractor received before it (a
+// smaller serial): it never passes to another applicant, whatever his key or serial, nor to one
+// received after it.
 void TestReceiptStore::aRemovedApplicationLeavesNoRowToAnotherApplicant_data()
 {
     QTest::addColumn<qint64>("ctr"); // the third application on B-1
     QTest::addColumn<qint64>("serial");
-    QTest::addColumn<qint64>("removed"); // Bravo's serial removed
+    QTest::addColumn<qint64>("removedCtr"); // the application removed
+    QTest::addColumn<qint64>("removed");
     QTest::addColumn<bool>("lands");
     QTest::newRow("Alpha's next application, received after Bravo's under a smaller key: refused")
-        << qint64(1) << qint64(2) << qint64(1) << false;
-    QTest::newRow("a later applicant's application: refused") << qint64(3) << qint64(1) << qint64(1) << false;
+        << qint64(1) << qint64(2) << qint64(2) << qint64(1) << false;
+    QTest::newRow("a later applicant's application: refused")
+        << qint64(3) << qint64(1) << qint64(2) << qint64(1) << false;
     QTest::newRow("Bravo's next application: Bravo's first is refused")
-        << qint64(2) << qint64(2) << qint64(1) << false;
+        << qint64(2) << qint64(2) << qint64(2) << qint64(1) << false;
     QTest::newRow("Bravo's next application removed: the first keeps the answer")
-        << qint64(2) << qint64(2) << qint64(2) << true;
+        << qint64(2) << qint64(2) << qint64(2) << qint64(2) << true;
+    // Alpha's own first application ties to no answer of B-1: Bravo's, received before under a
+    // smaller serial, is another applicant's.
+    QTest::newRow("Alpha's next application removed: the answer is not Bravo's to take, refused")
+        << qint64(1) << qint64(2) << qint64(1) << qint64(2) << false;
 }
 
 void TestReceiptStore::aRemovedApplicationLeavesNoRowToAnotherApplicant()
 {
     QFETCH(qint64, ctr);
     QFETCH(qint64, serial);
+    QFETCH(qint64, removedCtr);
     QFETCH(qint64, removed);
     QFETCH(bool, lands);
     insertApplication(QStringLiteral("LOC1"), 1, 1, QStringLiteral("Alpha Ltd"), 2, QStringLiteral("A-1"));
@@ -956,20 +964,21 @@ void TestReceiptStore::aRemovedApplicationLeavesNoRowToAnotherApplicant()
     sql(QStringLiteral(
         "INSERT INTO regAppChkLstDtlsAfterInsp (cpLocCode, vfkRefNo, nfkCritDtlId, bSubmitted) "
         "VALUES ('LOC1', 'B-1', 9, 1)"));
-    const QString bravo =
-        QStringLiteral("SELECT COUNT(*) FROM regProcessing WHERE npCtrId = 2 AND npRegProcId = ?");
     ReceiptStore store(cnVEK(), QStringLiteral("LOC1"));
     DbError e;
-    const bool deleted = store.deleteApplication(2, removed, &e);
+    const bool deleted = store.deleteApplication(removedCtr, removed, &e);
     QVERIFY2(deleted == lands, qPrintable(lands ? e.message()
                                                 : QStringLiteral("removed, and its answer passed "
                                                                  "to another application")));
     if (!lands)
         QCOMPARE(e.kind, DbErrorKind::ForeignKey);
-    QCOMPARE(number(bravo, {removed}), lands ? 0 : 1);
     QCOMPARE(
-        number(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses WHERE npCtrId = 2 AND npRegProcId = ?"),
-               {removed}),
+        number(QStringLiteral("SELECT COUNT(*) FROM regProcessing WHERE npCtrId = ? AND npRegProcId = ?"),
+               {removedCtr, removed}),
+        lands ? 0 : 1);
+    QCOMPARE(
+        number(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses WHERE npCtrId = ? AND npRegProcId = ?"),
+               {removedCtr, removed}),
         lands ? 0 : 1);
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regAppChkLstDtlsAfterInsp WHERE vfkRefNo = 'B-1'")),
              1);

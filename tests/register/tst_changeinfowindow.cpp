@@ -252,10 +252,76 @@ private slots:
                  before);
     }
 
+    // Applications of several applicants (contractors, or locations) under one reference, as an
+    // office stored them before a rename took no reference another location carries (and as two
+    // locations' definitions that give one number receive them): the search names the applicants
+    // and takes none of them, so Edit opens nothing and no save changes either. The applications of
+    // one applicant at its location under one reference (an upgrading carries its registration
+    // number) are found as before: the first by key.
+    void aReferenceOfSeveralApplicantsIsTakenByNone_data()
+    {
+        QTest::addColumn<QString>("ref");
+        QTest::addColumn<QString>("other");          // the other carrier: location, contractor, serial, type
+        QTest::addColumn<QStringList>("applicants"); // named in the refusal; none: found
+        const QStringList plainAndLoc3{QStringLiteral("Plain Works at LOC2"),
+                                       QStringLiteral("Acme Builders at LOC3")};
+        QTest::newRow("another location's application: none taken")
+            << kPlainRef << "LOC3 9 1 11" << plainAndLoc3;
+        QTest::newRow("another location's upgrading: none taken")
+            << kPlainRef << "LOC3 9 1 12" << plainAndLoc3;
+        QTest::newRow("the same contractor's at another location: none taken")
+            << kPlainRef << "LOC3 8 2 11" << plainAndLoc3;
+        QTest::newRow("another applicant's at its location: none taken")
+            << kPlainRef << "LOC2 9 1 11"
+            << QStringList{QStringLiteral("Plain Works at LOC2"), QStringLiteral("Acme Builders at LOC2")};
+        QTest::newRow("a registered contractor's, another location's too: none taken")
+            << kChangeInfoOldRef << "LOC2 9 1 11"
+            << QStringList{QStringLiteral("Acme Builders at LOC1"), QStringLiteral("Acme Builders at LOC2")};
+        QTest::newRow("the applicant's own upgrading at its location: the first taken")
+            << kPlainRef << "LOC2 8 2 12" << QStringList{};
+    }
+    void aReferenceOfSeveralApplicantsIsTakenByNone()
+    {
+        QFETCH(QString, ref);
+        QFETCH(QString, other);
+        QFETCH(QStringList, applicants);
+        const QStringList carrier = other.split(u' ');
+        addApplication(carrier.at(0), carrier.at(1).toLongLong(), carrier.at(2).toLongLong(), ref,
+                       carrier.at(3).toLongLong());
+        DbError e;
+        QString refusal;
+        const std::optional<LoadedBasicInfo> found = ChangeInfoStore(cnVEK()).search(ref, &e, &refusal);
+        QVERIFY2(!e, qPrintable(e.message()));
+        frmChangeInfo w;
+        w.show();
+        w.txtRefNo->setText(ref);
+        w.cmdEdit->click();
+        if (applicants.isEmpty()) {
+            QVERIFY(found);
+            QVERIFY(refusal.isEmpty());
+            QVERIFY(w.cmdSave->isEnabled());
+            QCOMPARE(w.bound()->app.ctrId, 8);
+            QCOMPARE(w.bound()->app.regProcId, 1);
+            return;
+        }
+        if (found)
+            QFAIL(qPrintable(QStringLiteral("the search took %1/%2/%3")
+                                 .arg(found->app.locCode)
+                                 .arg(found->app.ctrId)
+                                 .arg(found->app.regProcId)));
+        QCOMPARE(refusal, changeinfo::sharedReference(ref, applicants));
+        QCOMPARE(m_messages->texts(), QStringList{refusal});
+        QCOMPARE(m_messages->last().icon, int(vb::Critical));
+        QVERIFY2(!w.cmdSave->isEnabled(), "Edit opened an application of the reference");
+        QVERIFY(!w.blnRecordFound);
+        QVERIFY(!w.bound());
+    }
+
     // The class-only path: only the applied class opens, and only it is written.
     void theClassOnlyPathOpensTheAppliedClassAlone()
     {
-        addApplication(QStringLiteral("LOC3"), 9, 1, kPlainRef, 12);
+        // The applicant's upgrading carries the reference too, in the class the first one leaves.
+        addApplication(QStringLiteral("LOC2"), 8, 2, kPlainRef, 12, kClassFive);
         frmChangeInfo w;
         w.show();
         w.txtRefNo->setText(kPlainRef);
@@ -266,10 +332,12 @@ private slots:
         w.dcbCntrctClassApp->setBoundValue(kClassFour);
         w.cmdSave->click();
         QCOMPARE(m_messages->texts(), QStringList{changeinfo::kChanged});
-        QCOMPARE(number(QStringLiteral("SELECT nClassApplied FROM regProcessing WHERE npCtrId = 8")),
+        QCOMPARE(number(QStringLiteral(
+                     "SELECT nClassApplied FROM regProcessing WHERE npCtrId = 8 AND npRegProcId = 1")),
                  kClassFour);
-        QCOMPARE(number(QStringLiteral("SELECT nClassApplied FROM regProcessing WHERE npCtrId = 9")),
-                 kClassFour);
+        QCOMPARE(number(QStringLiteral(
+                     "SELECT nClassApplied FROM regProcessing WHERE npCtrId = 8 AND npRegProcId = 2")),
+                 kClassFive);
         QCOMPARE(w.txtRefNo->text(), kPlainRef);
         QVERIFY(w.cmdEdit->isEnabled());
     }

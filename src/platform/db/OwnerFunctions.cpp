@@ -70,6 +70,9 @@ const QList<FunctionEntry>& functionEntries()
         {"vek_changed_as_its_application", Runner::Owner,
          "the triggers of regProcessing, regContractors and regfUDtls: another location's application, "
          "register entry and firm profile change only as the application's rename changes them"},
+        {"vek_reference_of_one_application", Runner::Owner,
+         "the trigger of regProcessing: a rename takes no reference an application of another location "
+         "carries"},
         {"vek_receipt_opens_one_application", Runner::Owner,
          "the trigger of regProcessing: a cashier's receipt opens one application, at its location"},
 
