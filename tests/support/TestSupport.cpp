@@ -944,6 +944,12 @@ Connection* postgresAdmin()
     State& s = state();
     if (!s.pgAdmin) {
         s.pgAdmin = std::make_unique<Connection>(QStringLiteral("vek_test_admin"), pgAddress());
+        // The test server's administrator makes and drops the test databases, which waits for the
+        // server's checkpoints on a busy machine: each of its sessions works under the bound of a
+        // test's set-up, not the program's.
+        s.pgAdmin->setOpenHook([](Connection& cn, DbError* error) {
+            return cn.exec(QStringLiteral("SET statement_timeout = %1").arg(kSetUpStatementMs), {}, error);
+        });
         DbError e;
         if (!s.pgAdmin->open(&e))
             fatal(QStringLiteral("Cannot reach the PostgreSQL test server"), e);
@@ -1615,9 +1621,11 @@ QString signInAsAClerk(const QString& location, const QString& sqliteUserId)
     const ServerUser clerk = serverClerk();
     if (s.clerkDatabase != s.currentPgDb || s.clerkLocation != location) {
         endClerkSignIn(true);
-        if (s.clerkDatabase == s.currentPgDb)
+        if (s.clerkDatabase == s.currentPgDb) {
             failSetUp(QStringLiteral("The clerk of %1 is recorded at %2 already, not at %3")
                           .arg(s.currentPgDb, s.clerkLocation, location));
+            return clerk.id;
+        }
         // A database that holds the template's rows as the set-up begins keeps the users' rows it
         // writes through the resets that let the tests after this one reuse it.
         keepRowsOfSetUp(VEKDatEnv::instance().cnVEK(), s.clerkRows, [&] {
