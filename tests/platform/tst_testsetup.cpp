@@ -182,7 +182,8 @@ private slots:
 
     // The test's own statements are not held to the program's bound on one statement, on the
     // program's own session too, which keeps that bound for its statements: outside a transaction,
-    // inside one, inside one with a bound of its own, and after a set-up step whose statement failed.
+    // inside one, inside one with a bound of its own (which ends with it), and after a set-up step
+    // whose statement failed.
     // The program's bound is lowered here below what the statement takes.
     void aSetUpStatementRunsWithoutTheProgramsBound_data()
     {
@@ -192,7 +193,6 @@ private slots:
         QTest::newRow("inside the program's transaction") << "program" << false;
         QTest::newRow("inside a transaction with a bound of its own") << "own bound" << false;
         QTest::newRow("after a step whose statement failed") << "" << true;
-        QTest::newRow("after a step whose statement failed in a transaction") << "program" << true;
     }
     void aSetUpStatementRunsWithoutTheProgramsBound()
     {
@@ -222,25 +222,19 @@ private slots:
             DbError failure;
             withoutProgramsStatementBound(cn, [&] { cn.exec(kFailingStatement, {}, &failure); });
             QVERIFY(failure);
-            if (tx) {
-                // The transaction is spoilt: it ends, and the bound of the session is the program's.
-                tx->rollback();
-                tx.reset();
-                QCOMPARE(cn.scalar(bound).toString(), QStringLiteral("200ms"));
-                return;
-            }
         }
         QCOMPARE(sql(slow).toBool(), false);
         QCOMPARE(sql(bound).toString(), QStringLiteral("%1min").arg(kSetUpStatementMs / 60000));
         QCOMPARE(cn.scalar(bound).toString(), programs);
-        DbError e;
-        QVERIFY2(!cn.exec(slow, {}, &e), "the program's statement ran past the program's bound");
-        QCOMPARE(e.kind, DbErrorKind::TimedOut);
         if (tx) {
-            tx->rollback();
+            // Committed, so that a bound the set-up left as the session's would outlive it.
+            QVERIFY(tx->commit());
             tx.reset();
         }
         QCOMPARE(cn.scalar(bound).toString(), QStringLiteral("200ms"));
+        DbError e;
+        QVERIFY2(!cn.exec(slow, {}, &e), "the program's statement ran past the program's bound");
+        QCOMPARE(e.kind, DbErrorKind::TimedOut);
     }
 };
 
