@@ -52,7 +52,7 @@ QStringList allStoredTexts()
     for (const char* table : {"security_users", "acLocations", "acModuleRights", "acCashierReceipts"}) {
         QSqlQuery q(cnVEK().database());
         if (!cnVEK().exec(q, QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table))))
-            qFatal("cannot read %s", table);
+            vek::test::failSetUp(QStringLiteral("cannot read %1").arg(QString::fromLatin1(table)));
         while (q.next())
             for (int i = 0; i < q.record().count(); ++i)
                 out << q.value(i).toString();

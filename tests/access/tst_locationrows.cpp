@@ -223,6 +223,35 @@ void addRowTiedTo(const ApplicationRowTable& t, const QString& loc, qint64 ctr, 
     sql(QStringLiteral("SET session_replication_role = DEFAULT"));
 }
 
+// Writes many rows into `table` with `insert`, as the database's owner loads rows in bulk: in one
+// transaction with the table's triggers off (its row rules and stamps hold none of the owner group,
+// and its foreign keys find the codes that `insert` writes), and its indexes other than its key
+// dropped before and made again, as they were, after.
+void bulkLoad(const QString& table, const QString& insert)
+{
+    Connection& cn = testStatementsConnection();
+    Transaction load(cn);
+    sql(QStringLiteral("SET LOCAL session_replication_role = replica"));
+    QSqlQuery q(cn.database());
+    DbError e;
+    if (!cn.exec(
+            q,
+            QStringLiteral("SELECT indexrelid::regclass::text, pg_get_indexdef(indexrelid) FROM pg_index "
+                           "WHERE indrelid = lower(?)::regclass AND NOT indisprimary ORDER BY 1"),
+            {table}, &e))
+        return failSetUp(QStringLiteral("the indexes of %1: %2").arg(table, e.message()));
+    QStringList drops, makes;
+    while (q.next()) {
+        drops << QStringLiteral("DROP INDEX ") + q.value(0).toString();
+        makes << q.value(1).toString();
+    }
+    q.finish();
+    for (const QString& statement : drops + QStringList{insert} + makes)
+        sql(statement);
+    if (!load.commit(&e))
+        failSetUp(QStringLiteral("the rows of %1: %2").arg(table, e.message()));
+}
+
 } // namespace
 
 // BR2's application 611, decided by the Management and waiting to be submitted to the Board, with a
@@ -404,6 +433,8 @@ private slots:
     void twoRenamesOntoOneReferenceGoInTurn_data();
     void twoRenamesOntoOneReferenceGoInTurn();
     void aBigListIsReadAsBefore();
+    void aBulkWriteJudgesItsStampsOncePerStatement_data();
+    void aBulkWriteJudgesItsStampsOncePerStatement();
     void aBulkSaveOfOneLocationHoldsUpOnlyTheSavesOfItsContractors();
     void theRowRulesOfTheServerAreTheListedOnes();
     void anotherLocationsRowChangesOnlyAsItsApplicationsRenameWritesIt_data();
@@ -644,6 +675,13 @@ void TestLocationRows::aClerkWritesNoRowHisWindowsWouldNot_data()
         << QStringList{"INSERT INTO regMBMeet (cpLocCode, cpMeetType, dMeetDate, cBMMeetType, vMeetDtls, "
                        "vfkUserId) "
                        "VALUES ('BR1', 'M', '2026-12-01', 'E', 'by psql', 'boss')"}
+        << "SELECT COUNT(*) FROM regMBMeet WHERE cpLocCode = 'BR1'"
+        << "0"
+        << "'boss' names another";
+    QTest::newRow("he writes rows in his name and one among them in the boss's")
+        << QStringList{"INSERT INTO regMBMeet (cpLocCode, cpMeetType, dMeetDate, cBMMeetType, vMeetDtls, "
+                       "vfkUserId) SELECT 'BR1', 'M', DATE '2026-12-01' + g, 'E', 'by psql', CASE WHEN g = 3 "
+                       "THEN 'boss' ELSE '%USER%' END FROM generate_series(1, 5) g"}
         << "SELECT COUNT(*) FROM regMBMeet WHERE cpLocCode = 'BR1'"
         << "0"
         << "'boss' names another";
@@ -951,6 +989,12 @@ void TestLocationRows::whatTheWindowsWriteIsNotRefused_data()
         << "SELECT COUNT(*) || ' ' || (SELECT COUNT(*) FROM regAppStatuses WHERE npCtrId = 502) FROM "
            "regProcessing WHERE npCtrId = 502"
         << "0 0";
+    QTest::newRow("new rows in his id in other letters, with blanks")
+        << QStringList{"INSERT INTO regMBMeet (cpLocCode, cpMeetType, dMeetDate, cBMMeetType, vMeetDtls, "
+                       "vfkUserId) SELECT 'BR1', 'M', DATE '2026-12-01' + g, 'E', 'by psql', CASE WHEN g = 1 "
+                       "THEN upper('%USER%') ELSE ' %USER% ' END FROM generate_series(1, 2) g"}
+        << "SELECT COUNT(*) FROM regMBMeet WHERE cpLocCode = 'BR1' AND vMeetDtls = 'by psql'"
+        << "2";
     QTest::newRow("a known applicant's next application")
         << QStringList{"INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
                        "npApplTypeId, nTypeId, vReceiptNo, dAppRecptDate, vfkUserId) VALUES ('BR1', 501, 2, "
@@ -1446,14 +1490,17 @@ void TestLocationRows::twoRenamesOntoOneReferenceGoInTurn()
 // the owner's, with no filter of the rules in it.
 void TestLocationRows::aBigListIsReadAsBefore()
 {
-    // The owner's rows of a big office, with the server's triggers and foreign keys held off: what
-    // is measured is their reading, not the checks of 200,000 writes.
-    sql(QStringLiteral("SET session_replication_role = replica"));
-    sql(QStringLiteral(
-        "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
-        "dStatus_date, vDocRefNo, nAmount, vfkUserId) SELECT CASE WHEN g % 2 = 0 THEN 'BR1' ELSE "
-        "'BR2' END, 1000 + g, 11, 1, 11, current_date, 'RC', 0, 'gen' FROM generate_series(1, 200000) g"));
-    sql(QStringLiteral("SET session_replication_role = DEFAULT"));
+    // Half of the rows at each location, each of another contractor: in the order of every index's
+    // key, which makes the indexes quick to build again.
+    bulkLoad(QStringLiteral("regAppStatuses"),
+             QStringLiteral(
+                 "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
+                 "dStatus_date, vDocRefNo, nAmount, vfkUserId) SELECT CASE WHEN g <= 100000 THEN "
+                 "'BR1' ELSE 'BR2' END, 1000 + g, 11, 1, 11, current_date, 'RC', 0, 'gen' FROM "
+                 "generate_series(1, 200000) g"));
+    QCOMPARE(number(QStringLiteral(
+                 "SELECT COUNT(*) FROM regAppStatuses WHERE cpLocCode = 'BR1' AND npCtrId > 1000")),
+             100000);
     sql(QStringLiteral("ANALYZE regAppStatuses"));
     const QString list = QStringLiteral("EXPLAIN (COSTS OFF) SELECT s.npCtrId, s.dStatus_date FROM "
                                         "regAppStatuses s WHERE s.npStatusCode = 11 "
@@ -1476,6 +1523,62 @@ void TestLocationRows::aBigListIsReadAsBefore()
     took.start();
     QCOMPARE(clerk->scalar(count).toLongLong(), number(count));
     QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
+}
+
+// A write of many rows pays for their stamps once per statement, and a change that leaves a stamp
+// as it was stored, or writes the writer's own id, not at all: the server's count of calls of the
+// stamp's function for each statement, as the owner and as the clerk (his own id in any letters).
+// A change in another's name, which the owner may make, is judged row by row.
+void TestLocationRows::aBulkWriteJudgesItsStampsOncePerStatement_data()
+{
+    QTest::addColumn<bool>("clerk"); // else the database's owner
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("calls"); // each stamp trigger that called its function, and how often
+    const QString statuses = QStringLiteral(
+        "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
+        "dStatus_date, vDocRefNo, nAmount, vfkUserId) SELECT 'BR1', 501, 11, 1, 11, current_date, "
+        "'RC', 0, %1 FROM generate_series(1, 40) g");
+    QTest::newRow("the owner adds rows in another's name")
+        << false << statuses.arg(QStringLiteral("'gen'")) << "vek_stamp_names_writer 1";
+    QTest::newRow("the clerk adds rows in his name")
+        << true
+        << statuses.arg(QStringLiteral("CASE WHEN g % 2 = 0 THEN '%USER%' ELSE upper(' %USER% ') END"))
+        << "vek_stamp_names_writer 1";
+    QTest::newRow("the clerk changes rows leaving another's stamp")
+        << true << "UPDATE regProcessing SET vRemarks = 'seen' WHERE cpLocCode = 'BR1'"
+        << "";
+    QTest::newRow("the clerk changes rows stamping his id")
+        << true
+        << "UPDATE regProcessing SET vRemarks = 'seen', vfkUserId = lower('%USER%') WHERE cpLocCode = 'BR1'"
+        << "";
+    QTest::newRow("the owner stamps rows in another's name")
+        << false << "UPDATE regProcessing SET vfkUserId = 'boss' WHERE cpLocCode = 'BR1'"
+        << "vek_stamp_names_writer_update 4";
+}
+
+void TestLocationRows::aBulkWriteJudgesItsStampsOncePerStatement()
+{
+    QFETCH(bool, clerk);
+    QFETCH(QString, statement);
+    QFETCH(QString, calls);
+    DbError e;
+    std::unique_ptr<Connection> session = clerk ? logInAs(m_users.clerk.id, m_users.clerk.password, &e)
+                                                : extraConnection(QStringLiteral("owner"));
+    QVERIFY2(session, qPrintable(e.message()));
+    Transaction tx(*session);
+    QSqlQuery q(session->database());
+    QVERIFY2(session->exec(q,
+                           QStringLiteral("EXPLAIN (ANALYZE, COSTS OFF, TIMING OFF) ") +
+                               QString(statement).replace(QLatin1String("%USER%"), m_users.clerk.id),
+                           {}, &e),
+             qPrintable(e.message()));
+    static const QRegularExpression trigger(
+        QStringLiteral("^Trigger (vek_stamp_names_writer\\S*): .*calls=(\\d+)"));
+    QStringList called;
+    while (q.next())
+        if (const auto m = trigger.match(q.value(0).toString()); m.hasMatch())
+            called << m.captured(1) + QLatin1Char(' ') + m.captured(2);
+    QCOMPARE(called.join(QStringLiteral(", ")), calls);
 }
 
 // The board of BR1 suspends 1,500 firms on one date in Contractor Status, the clerk's save held
@@ -1600,10 +1703,17 @@ void TestLocationRows::theRowRulesOfTheServerAreTheListedOnes()
          onTheServer(QStringLiteral("SELECT c.relname, encode(t.tgargs, 'escape') FROM pg_trigger t JOIN "
                                     "pg_class c ON c.oid = t.tgrelid WHERE %1 AND t.tgname = "
                                     "'vek_stamp_names_writer'")
+                         .arg(schema))},
+        {QStringLiteral("the stamps of changed rows"),
+         onTheServer(QStringLiteral("SELECT c.relname, encode(t.tgargs, 'escape') FROM pg_trigger t JOIN "
+                                    "pg_class c ON c.oid = t.tgrelid WHERE %1 AND t.tgname = "
+                                    "'vek_stamp_names_writer_update'")
                          .arg(schema))}};
-    const QMap<QString, QMap<QString, QStringList>> listed{{QStringLiteral("policies"), policies},
-                                                           {QStringLiteral("the rename's columns"), renamed},
-                                                           {QStringLiteral("the stamps"), stamps}};
+    const QMap<QString, QMap<QString, QStringList>> listed{
+        {QStringLiteral("policies"), policies},
+        {QStringLiteral("the rename's columns"), renamed},
+        {QStringLiteral("the stamps"), stamps},
+        {QStringLiteral("the stamps of changed rows"), stamps}};
     for (auto it = listed.cbegin(); it != listed.cend(); ++it) {
         const QMap<QString, QStringList>& server = compared.value(it.key());
         QStringList tables = server.keys() + it->keys();
@@ -2025,7 +2135,7 @@ QMap<QString, QString> tablesWithALocation()
                 "a.attisdropped AND lower(a.attname::text) LIKE '%loccode%' AND t.typcategory = 'S' "
                 "GROUP BY c.relname ORDER BY 1"),
             {}, &e))
-        qFatal("the tables with a location: %s", qPrintable(e.message()));
+        vek::test::failSetUp(QStringLiteral("the tables with a location: %1").arg(e.message()));
     while (q.next())
         out.insert(q.value(0).toString(), q.value(1).toString());
     return out;
@@ -2055,7 +2165,7 @@ QList<CatalogueColumn> columnsOf(const QString& table)
                 "WHERE a.attrelid = (current_schema() || '.' || ?)::regclass AND a.attnum > 0 AND NOT "
                 "a.attisdropped ORDER BY a.attnum"),
             {table}, &e))
-        qFatal("the columns of %s: %s", qPrintable(table), qPrintable(e.message()));
+        vek::test::failSetUp(QStringLiteral("the columns of %1: %2").arg(table, e.message()));
     while (q.next())
         out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toBool(), q.value(3).toBool(),
                     q.value(4).toBool()});

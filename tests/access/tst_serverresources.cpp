@@ -195,9 +195,9 @@ void TestServerResources::noUserAttachesTheOwnersTriggerFunctionToATableOfHisOwn
              qPrintable(refused.join(u'\n')));
 }
 
-// Each trigger of the schema whose function is the schema's, made as it is on a copy of its table
-// elsewhere (by the superuser, whom every function trusts most): each of its events refuses there
-// before it does anything, saying that the function runs for its own table only.
+// Each trigger of the schema whose function is the schema's, made as it is (less its condition) on a
+// copy of its table elsewhere (by the superuser, whom every function trusts most): each of its
+// events refuses there before it does anything, saying that the function runs for its own table only.
 void TestServerResources::everyTriggerFunctionRunsForItsOwnTableOnly()
 {
     addApplicationWithItsFile();
@@ -234,6 +234,10 @@ void TestServerResources::everyTriggerFunctionRunsForItsOwnTableOnly()
         QString definition = t.definition;
         definition.replace(QRegularExpression(QStringLiteral(" ON (\\S+\\.)?%1 ").arg(t.table)),
                            QStringLiteral(" ON %1 ").arg(copy));
+        // A trigger's condition spares its function the rows it need not judge: the copy calls it for
+        // every row, so that each event reaches it.
+        definition.replace(QRegularExpression(QStringLiteral(" WHEN \\(.*\\) EXECUTE FUNCTION ")),
+                           QStringLiteral(" EXECUTE FUNCTION "));
         QVERIFY2(definition.contains(copy), qPrintable(definition));
         test::sql(definition);
         const QString columns =

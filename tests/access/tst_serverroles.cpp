@@ -1176,16 +1176,23 @@ void TestServerRoles::disablingAUserEndsEverySessionWhateverItHolds()
     for (Connection* session : {idle.get(), holdingHisRole.get(), holdingTheTable.get()})
         pids << session->scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
 
-    const int boundMs = dbtext::kLockWaitSeconds * 1000;
+    // A wait for what the sessions hold would last the tool's bound on a lock wait: the command takes
+    // less than that beyond what a command of the tool that meets no lock takes, on this machine now.
     QElapsedTimer took;
     took.start();
+    const Run unheld = admin({QStringLiteral("--admin"), m_users.chief.id, QStringLiteral("list-users")},
+                             {m_users.chief.password});
+    const qint64 unheldMs = took.restart();
+    QVERIFY2(unheld.exitCode == 0, qPrintable(unheld.err));
     const Run r =
         admin({QStringLiteral("--admin"), m_users.chief.id, QStringLiteral("disable-user"), m_users.clerk.id},
               {m_users.chief.password});
     const qint64 elapsed = took.elapsed();
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QCOMPARE(r.out.trimmed(), texts::kDisabledAfterSessions.arg(m_users.clerk.id).arg(3));
-    QVERIFY2(elapsed < boundMs, qPrintable(QStringLiteral("disable-user took %1 ms").arg(elapsed)));
+    QVERIFY2(
+        elapsed < unheldMs + dbtext::kLockWaitSeconds * 1000,
+        qPrintable(QStringLiteral("disable-user took %1 ms, list-users %2 ms").arg(elapsed).arg(unheldMs)));
     for (const int pid : std::as_const(pids))
         QVERIFY2(!test::sql(QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = ?"), {pid}).isValid(),
                  qPrintable(QStringLiteral("session %1 still open").arg(pid)));
@@ -1812,11 +1819,9 @@ void TestServerRoles::aClerksOpenRenameHoldsUpNoOtherRename()
     QVERIFY2(first->exec(QStringLiteral("UPDATE regProcessing SET vCtrRefNo = 'REF-7' WHERE npCtrId = 901"),
                          {}, &e),
              qPrintable(e.message()));
-    QElapsedTimer took;
-    took.start();
+    // His transaction keeps what it holds until he commits, after the other rename: a rename that
+    // waited for him would be refused at the bound of a lock wait, never land before that.
     QVERIFY2(second->exec(other, {}, &e), qPrintable(e.message()));
-    QVERIFY2(took.elapsed() < dbtext::kLockWaitSeconds * 1000 / 2,
-             qPrintable(QString::number(took.elapsed())));
     QVERIFY(open.commit());
     QCOMPARE(test::sql(QStringLiteral("SELECT vRefNo FROM regFileMvmtDtls")).toString(),
              QStringLiteral("REF-7"));
@@ -1944,7 +1949,7 @@ void TestServerRoles::aClerkLeftInATransactionIsEndedByTheServer()
         QVERIFY(!reader->exec(QStringLiteral("SELECT COUNT(*) FROM regProcessing"), {}, &e));
         QCOMPARE(e.userText(), dbtext::kLockWait.arg(dbtext::kLockWaitSeconds).arg(dbtext::kLockedAnything));
         QTRY_VERIFY_WITH_TIMEOUT(reader->exec(QStringLiteral("SELECT COUNT(*) FROM regProcessing")),
-                                 (bound + 5) * 1000);
+                                 bound * 1000 + test::kWaitMs);
     } else {
         const auto newPassword = [&] {
             return admin({QStringLiteral("--admin"), m_users.chief.id, QStringLiteral("set-password"),
@@ -1971,7 +1976,7 @@ void TestServerRoles::aClerkLeftInATransactionIsEndedByTheServer()
         QVERIFY(!r.err.contains(QLatin1String("pg_")));
         QTRY_VERIFY_WITH_TIMEOUT(
             !cnVEK().scalar(QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = ?"), {pid}).isValid(),
-            (bound + 5) * 1000);
+            bound * 1000 + test::kWaitMs);
         r = newPassword();
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QVERIFY(!logInAs(m_users.clerk.id, m_users.clerk.password));

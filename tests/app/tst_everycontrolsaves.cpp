@@ -292,8 +292,10 @@ QList<std::pair<QString, QVariantList>> savedElsewhereStatements()
             table == QLatin1String("security_users"))
             continue;
         const std::optional<TableInfo> info = tableInfo(cn, table, &e);
-        if (!info)
-            qFatal("%s: %s", qPrintable(table), qPrintable(e.message()));
+        if (!info) {
+            vek::test::failSetUp(QStringLiteral("%1: %2").arg(table, e.message()));
+            continue;
+        }
         QStringList set;
         QVariantList values;
         for (int i = 0; i < info->columns.size(); ++i) {

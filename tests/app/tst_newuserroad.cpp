@@ -75,7 +75,7 @@ QList<int> newUserRoadStatuses()
     DbError e;
     if (!cnVEK().exec(q, QStringLiteral("SELECT npStatusCode FROM regAppStatuses ORDER BY npStatusCode"), {},
                       &e))
-        qFatal("%s", qPrintable(e.message()));
+        vek::test::failSetUp(e.message());
     while (q.next())
         codes << q.value(0).toInt();
     return codes;

@@ -179,10 +179,10 @@ inline void fillFile(const AppDetailKey& key, int perTable = 2, const QString& t
             rows << newRow(s, QStringLiteral("%1 %2").arg(tag).arg(i + 1), 501 + i);
         if (!tables.write(tx, s.id, key, rows,
                           DetailStamp{QStringLiteral("clerk"), QDateTime::currentDateTime()}, nullptr, &e))
-            qFatal("fill %s: %s", qPrintable(s.table), qPrintable(e.message()));
+            return vek::test::failSetUp(QStringLiteral("fill %1: %2").arg(s.table, e.message()));
     }
     if (!tx.commit(&e))
-        qFatal("fill: %s", qPrintable(e.message()));
+        vek::test::failSetUp(QStringLiteral("fill: %1").arg(e.message()));
 }
 
 // The rows of `key` in each of the twelve tables, in save order.

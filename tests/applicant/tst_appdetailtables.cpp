@@ -47,7 +47,7 @@ QList<DetailRow> loadRows(DetailTable table, const AppDetailKey& key,
     QList<DetailRow> rows;
     DbError e;
     if (!AppDetailTables(cnVEK()).load(table, key, &rows, &e, {}, scope))
-        qFatal("load: %s", qPrintable(e.message()));
+        vek::test::failSetUp(QStringLiteral("load: %1").arg(e.message()));
     return rows;
 }
 

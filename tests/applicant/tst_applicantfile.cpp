@@ -68,7 +68,7 @@ QStringList previewTexts(QList<QPointer<QWidget>>& previews, const QString& dir,
         const QString pdf = test::reportPdfPath(dir, QStringLiteral("%1-%2").arg(name).arg(i + 1));
         QString error;
         if (!preview->document().writePdf(pdf, &error))
-            qFatal("pdf: %s", qPrintable(error));
+            vek::test::failSetUp(QStringLiteral("pdf: %1").arg(error));
         texts << test::squeezed(test::pdfText(pdf));
         if (pages)
             *pages << test::pdfPageCount(pdf);

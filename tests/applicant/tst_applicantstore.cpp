@@ -19,7 +19,7 @@ QList<QPair<QString, QString>> openApplications(const QString& loc)
     QSqlQuery q(cnVEK().database());
     DbError e;
     if (!cnVEK().exec(q, ApplicantDetailsStore::openApplicationsQuery(cnVEK().engine()), {loc}, &e))
-        qFatal("%s", qPrintable(e.message()));
+        vek::test::failSetUp(e.message());
     QList<QPair<QString, QString>> rows;
     while (q.next())
         rows.append({q.value(0).toString(), q.value(1).toString()});

@@ -85,7 +85,7 @@ inline QStringList storedRows(const QString& select, const QVariantList& values 
     QSqlQuery q(cn.database());
     DbError e;
     if (!cn.exec(q, select, values, &e))
-        qFatal("%s: %s", qPrintable(select), qPrintable(e.message()));
+        vek::test::failSetUp(QStringLiteral("%1: %2").arg(select, e.message()));
     QStringList rows;
     while (q.next()) {
         QStringList cells;

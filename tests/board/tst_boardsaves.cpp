@@ -82,7 +82,7 @@ QStringList decisionRows()
     QSqlQuery q(cnVEK().database());
     if (!q.exec(QStringLiteral("SELECT dMeetDate, nClassApproved, nDecision, vRemarks FROM regMBMeetDtls"
                                " ORDER BY npSNo")))
-        qFatal("%s", qPrintable(q.lastError().text()));
+        vek::test::failSetUp(q.lastError().text());
     QStringList out;
     while (q.next())
         out << QStringLiteral("%1|%2|%3|%4")

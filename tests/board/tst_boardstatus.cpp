@@ -27,7 +27,7 @@ QString membership(const AppKey& key)
         QList<PendingApplication> rows;
         DbError e;
         if (!listPending(cnVEK(), list, &rows, &e))
-            qFatal("%s", qPrintable(e.message()));
+            vek::test::failSetUp(e.message());
         flags += QString::number(std::count_if(rows.cbegin(), rows.cend(),
                                                [&](const PendingApplication& a) { return a.key == key; }));
     }

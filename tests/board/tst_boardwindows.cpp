@@ -103,7 +103,7 @@ QStringList letterRefs()
 {
     QSqlQuery q(cnVEK().database());
     if (!q.exec(QStringLiteral("SELECT vRefNo FROM tmpBrdGenLetter ORDER BY vRefNo")))
-        qFatal("%s", qPrintable(q.lastError().text()));
+        vek::test::failSetUp(q.lastError().text());
     QStringList refs;
     while (q.next())
         refs << q.value(0).toString();

@@ -95,7 +95,7 @@ QVariantList stored(const QString& sqlText, const QVariantList& values = {})
     QSqlQuery q(cnVEK().database());
     DbError e;
     if (!cnVEK().exec(q, sqlText, values, &e))
-        qFatal("%s", qPrintable(e.message()));
+        vek::test::failSetUp(e.message());
     QVariantList out;
     if (q.next())
         for (int i = 0; i < q.record().count(); ++i)
@@ -232,7 +232,7 @@ void TestInspectionStore::theGridsShowEveryStoredRowWithTheConfirmedQualificatio
         QList<DetailRow> rows;
         DbError e;
         if (!tables.load(InspectionStore::gridTable(grid), key, &rows, &e, InspectionStore::gridQuery(grid)))
-            qFatal("%s", qPrintable(e.message()));
+            vek::test::failSetUp(e.message());
         QStringList out;
         for (const DetailRow& r : rows)
             out << r.value(field).toString();

@@ -48,8 +48,8 @@ ChecklistApplication app(qint64 ctrId, qint64 serial, const QString& ref)
 {
     const std::optional<ChecklistApplication> a = findApplicationByRef(cnVEK(), QStringLiteral("LOC1"), ref);
     if (!a || a->ctrId != ctrId || a->serial != serial)
-        qFatal("application %s not found", qPrintable(ref));
-    return *a;
+        vek::test::failSetUp(QStringLiteral("application %1 not found").arg(ref));
+    return a.value_or(ChecklistApplication{});
 }
 
 // The grid's rows as "G:name" and "n text#id".

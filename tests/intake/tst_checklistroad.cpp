@@ -63,7 +63,7 @@ QString receive(const QString& receipt, const QString& name)
     DbError e;
     if (!ReceiptStore(cnVEK(), QStringLiteral("LOC1"))
              .addApplication(a, QStringLiteral("tester"), QDate::currentDate(), &refusal, &e))
-        qFatal("not received: %s", qPrintable(e.message()));
+        vek::test::failSetUp(QStringLiteral("not received: %1").arg(e.message()));
     return a.refNo;
 }
 

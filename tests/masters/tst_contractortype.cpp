@@ -75,7 +75,7 @@ TypeRow typeRow(qint64 id)
             QStringLiteral("SELECT cpLoccode, vTypeDesc, bSubtype, nMaxClasses, cActive, nMainTypeId, "
                            "vfkUserId, dLast_update_date FROM regContrTypes WHERE npTypeId = ?"),
             {id}, &e))
-        qFatal("%s", qPrintable(e.message()));
+        vek::test::failSetUp(e.message());
     if (!q.next())
         return r;
     r.found = true;
@@ -100,7 +100,7 @@ QStringList storedSubTypes(qint64 mainId)
             QStringLiteral(
                 "SELECT npTypeId, vTypeDesc FROM regContrTypes WHERE nMainTypeId = ? ORDER BY npTypeId"),
             {mainId}, &e))
-        qFatal("%s", qPrintable(e.message()));
+        vek::test::failSetUp(e.message());
     QStringList out;
     while (q.next())
         out << QStringLiteral("%1:%2").arg(q.value(0).toLongLong()).arg(q.value(1).toString());

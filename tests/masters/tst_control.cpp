@@ -67,7 +67,7 @@ QStringList storedKeys()
             QStringLiteral("SELECT cpLocCode, npCtrlId, vModuleID, vTblName FROM tblControlId ORDER BY "
                            "cpLocCode, npCtrlId, vModuleID"),
             {}, &e))
-        qFatal("%s", qPrintable(e.message()));
+        vek::test::failSetUp(e.message());
     QStringList out;
     while (q.next())
         out << QStringLiteral("%1/%2/%3/%4")

@@ -13,3 +13,4 @@ vek_add_test(tst_ownedwindows LABEL platform SOURCES platform/tst_ownedwindows.c
 vek_add_test(tst_xsession LABEL platform SOURCES platform/tst_xsession.cpp)
 vek_add_test(tst_readcheck LABEL platform SOURCES platform/tst_readcheck.cpp)
 vek_add_test(tst_testserver LABEL platform SOURCES platform/tst_testserver.cpp)
+vek_add_test(tst_testsetup LABEL platform SOURCES platform/tst_testsetup.cpp)

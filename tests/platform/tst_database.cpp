@@ -653,7 +653,7 @@ std::unique_ptr<QTemporaryDir> migrationFolder(const QList<QPair<QString, QStrin
     for (const auto& [name, text] : files) {
         QFile f(dir->filePath(name));
         if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0)
-            qFatal("Cannot write a test migration");
+            vek::test::failSetUp(QStringLiteral("Cannot write a test migration"));
     }
     return dir;
 }

@@ -23,7 +23,7 @@ int rowsSeenByAnotherProcess(const QString& path)
 {
     QProcess shell;
     shell.start(QStringLiteral("sqlite3"), {path, QStringLiteral("SELECT count(*) FROM t;")});
-    if (!shell.waitForFinished(30000) || shell.exitCode() != 0)
+    if (!shell.waitForFinished(kWaitMs) || shell.exitCode() != 0)
         return -1;
     bool ok = false;
     const int rows = QString::fromUtf8(shell.readAllStandardOutput()).trimmed().toInt(&ok);

@@ -39,7 +39,7 @@ QString storedPeople()
     QSqlQuery q;
     DbError e;
     if (!cnVEK().exec(q, QStringLiteral("SELECT npSno, vName FROM regTestPerson ORDER BY npSno"), {}, &e))
-        qFatal("%s", qPrintable(e.message()));
+        vek::test::failSetUp(e.message());
     QStringList out;
     while (q.next())
         out << QStringLiteral("%1:%2").arg(q.value(0).toLongLong()).arg(q.value(1).toString());
@@ -58,7 +58,7 @@ struct DetailGridFixture
         if (!rs.open(QStringLiteral("SELECT npSno, vName, nfkQualId, vQualName, dBirth FROM regTestPerson "
                                     "ORDER BY npSno"),
                      {}, Recordset::Lock::BatchOptimistic, &e))
-            qFatal("%s", qPrintable(e.message()));
+            vek::test::failSetUp(e.message());
         rs.setUpdateTable(QStringLiteral("regTestPerson"), {QStringLiteral("npSno")});
         rs.setNewKeyColumn(QStringLiteral("npSno"));
         using C = EditableDetailGrid::Column;

@@ -33,7 +33,7 @@ QString storedClasses()
     DbError e;
     if (!cnVEK().exec(q, QStringLiteral("SELECT npClassID, vClassDesc FROM regTestClass ORDER BY npClassID"),
                       {}, &e))
-        qFatal("%s", qPrintable(e.message()));
+        vek::test::failSetUp(e.message());
     QStringList out;
     while (q.next())
         out << QStringLiteral("%1:%2").arg(q.value(0).toLongLong()).arg(q.value(1).toString());
@@ -63,7 +63,7 @@ struct Grid
         DbError e;
         if (!rs.open(QStringLiteral("SELECT * FROM regTestClass ORDER BY npClassID"), {},
                      Recordset::Lock::BatchOptimistic, &e))
-            qFatal("%s", qPrintable(e.message()));
+            vek::test::failSetUp(e.message());
         rs.setUpdateTable(QStringLiteral("regTestClass"), {QStringLiteral("npClassID")});
         model.setKeyField(QStringLiteral("npClassID"));
         model.setColumns({QStringLiteral("npClassID"), QStringLiteral("vClassDesc")},

@@ -33,7 +33,7 @@ void queryStreamTables()
                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                            "SELECT i, 'Name ' || i FROM n"),
             {kQueryStreamRows}, &e))
-        qFatal("%s", qPrintable(e.message()));
+        vek::test::failSetUp(e.message());
 }
 
 const QString kQueryStreamAll = QStringLiteral("SELECT npId, vName FROM qsRows ORDER BY npId");
@@ -51,7 +51,7 @@ QStringList queryStreamOtherSessions()
                 "WHERE a.datname = current_database() AND a.pid <> pg_backend_pid() "
                 "AND a.backend_type = 'client backend' ORDER BY a.pid"),
             {}, &e))
-        qFatal("%s", qPrintable(e.message()));
+        vek::test::failSetUp(e.message());
     QStringList out;
     while (q.next())
         out << QStringLiteral("%1:%2").arg(q.value(0).toString()).arg(q.value(1).toLongLong());
@@ -96,7 +96,7 @@ void queryStreamTiesTable()
              QString(200, QLatin1Char('x'))},
             &e) ||
         !cnVEK().exec(QStringLiteral("ANALYZE qsTies"), {}, &e))
-        qFatal("%s", qPrintable(e.message()));
+        vek::test::failSetUp(e.message());
 }
 
 // The first `slice` rows of `sql` on PostgreSQL, read through a cursor planned for `fraction` of
@@ -117,7 +117,7 @@ QStringList queryStreamCursorSlice(const QString& sql, const char* fraction, int
     q.finish();
     cnVEK().exec(QStringLiteral("ROLLBACK"));
     if (!read)
-        qFatal("%s", qPrintable(e.message()));
+        vek::test::failSetUp(e.message());
     out.sort();
     return out;
 }
@@ -142,7 +142,7 @@ void queryStreamTypedTables()
         !cnVEK().exec(QStringLiteral("CREATE TEMPORARY TABLE qsTemp AS SELECT * FROM qsTyped WHERE npId "
                                      "IN (3, 1500, 2999)"),
                       {}, &e))
-        qFatal("%s", qPrintable(e.message()));
+        vek::test::failSetUp(e.message());
 }
 
 // Every row of `sql` as the driver gives it, each a list of its values.
@@ -151,7 +151,7 @@ QList<QVariantList> queryStreamDriverRows(const QString& sql, const QVariantList
     QSqlQuery q;
     DbError e;
     if (!cnVEK().exec(q, sql, values, &e))
-        qFatal("%s", qPrintable(e.message()));
+        vek::test::failSetUp(e.message());
     QList<QVariantList> out;
     while (q.next()) {
         QVariantList row;
@@ -297,7 +297,7 @@ private slots:
                                              "WHERE a.datname = current_database() AND a.pid <> "
                                              "pg_backend_pid() AND a.backend_type = 'client backend'"),
                               {}, &e))
-                qFatal("%s", qPrintable(e.message()));
+                vek::test::failSetUp(e.message());
             QStringList out;
             while (q.next())
                 out << q.value(0).toString() << q.value(1).toString();

@@ -66,7 +66,7 @@ public:
             if (!store.addUser(access::NewUser{id, loc, employee, {access::kRegistrationModule}}, kPassword,
                                &e) ||
                 (supervisor && !store.grant(id, access::kFileMovementSupervisorModule, &e)))
-                qFatal("Cannot add the user %s: %s", qPrintable(id), qPrintable(e.message()));
+                vek::test::failSetUp(QStringLiteral("Cannot add the user %1: %2").arg(id, e.message()));
             return id;
         }
         if (number(QStringLiteral("SELECT COUNT(*) FROM acLocations WHERE cpLocCode = ?"), {loc}) == 0)

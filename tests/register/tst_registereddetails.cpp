@@ -63,7 +63,7 @@ QList<QStringList> pickList()
     QSqlQuery q(cnVEK().database());
     DbError e;
     if (!cnVEK().exec(q, RegisteredDetailsStore::pickListQuery(), {QStringLiteral("LOC1")}, &e))
-        qFatal("pick list: %s", qPrintable(e.message()));
+        vek::test::failSetUp(QStringLiteral("pick list: %1").arg(e.message()));
     QList<QStringList> rows;
     while (q.next())
         rows << QStringList{q.value(0).toString(), q.value(1).toString()};

@@ -52,7 +52,7 @@ QString snapshot()
         QSqlQuery q(cnVEK().database());
         DbError e;
         if (!cnVEK().exec(q, QStringLiteral("SELECT * FROM ") + t, {}, &e))
-            qFatal("snapshot: %s", qPrintable(e.message()));
+            vek::test::failSetUp(QStringLiteral("snapshot: %1").arg(e.message()));
         QStringList rows;
         while (q.next()) {
             QStringList cells;

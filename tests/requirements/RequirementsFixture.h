@@ -108,7 +108,7 @@ inline QStringList requirementRows(const QString& where = QStringLiteral("1 = 1"
                            "nParam1, nParam2, nParam3 FROM regFinExpReq WHERE ") +
                 where + QStringLiteral(" ORDER BY nfkTypeId, nfkCntrClassId, nReqTag, dWef_date, cpLocCode"),
             values, &e))
-        qFatal("%s", qPrintable(e.message()));
+        vek::test::failSetUp(e.message());
     QStringList out;
     while (q.next())
         out << QStringLiteral("%1 %2/%3/%4/%5 %6 %7 %8 %9")
@@ -132,7 +132,7 @@ inline QStringList limitRows()
                 "SELECT cpLocCode, nfkCntrTypeId, nfkCntrClassId, dWef_date, vfkCurrency, nLimitAmt "
                 "FROM regClassLimit ORDER BY cpLocCode, nfkCntrTypeId, nfkCntrClassId, dWef_date"),
             {}, &e))
-        qFatal("%s", qPrintable(e.message()));
+        vek::test::failSetUp(e.message());
     QStringList out;
     while (q.next())
         out << QStringLiteral("%1 %2/%3/%4 %5 %6")
@@ -154,7 +154,7 @@ inline QStringList dirQualificationRows()
                           "SELECT cpLocCode, npfkTypeId, dpWef_date, nfkQlfId FROM regDirMinTechQlf ORDER BY "
                           "cpLocCode, npfkTypeId, dpWef_date"),
                       {}, &e))
-        qFatal("%s", qPrintable(e.message()));
+        vek::test::failSetUp(e.message());
     QStringList out;
     while (q.next())
         out << QStringLiteral("%1 %2/%3 %4")

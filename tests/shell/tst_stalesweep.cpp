@@ -83,7 +83,7 @@ void TestStaleSweep::init()
     auto exec = [&cn](const QString& sql, const QVariantList& values) {
         DbError e;
         if (!cn.exec(sql, values, &e))
-            qFatal("fixture: %s", qPrintable(e.message()));
+            vek::test::failSetUp(QStringLiteral("fixture: %1").arg(e.message()));
     };
     exec(QStringLiteral("INSERT INTO regContrTypes (npTypeId, vTypeDesc) VALUES (?, ?)"),
          {1, QStringLiteral("building")});
@@ -140,7 +140,7 @@ QSet<QPair<qint64, qint64>> TestStaleSweep::staleRows()
     if (!cnVEK().exec(
             q, QStringLiteral("SELECT npCtrId, npRegProcId FROM regAppStatuses WHERE npStatusCode = 45 "
                               "AND vfkUserId = 'sweeper'")))
-        qFatal("cannot read the stale rows");
+        vek::test::failSetUp(QStringLiteral("cannot read the stale rows"));
     while (q.next())
         out.insert({q.value(0).toLongLong(), q.value(1).toLongLong()});
     return out;
@@ -289,7 +289,7 @@ void TestStaleSweep::aLaterSweepWalksTheApplicationsInKeyOrderWithoutSorting()
         QElapsedTimer waited;
         waited.start();
         int notVisible = -1;
-        while (notVisible != 0 && waited.elapsed() < 30000) {
+        while (notVisible != 0 && waited.elapsed() < test::kWaitMs) {
             if (notVisible > 0)
                 QThread::msleep(100);
             QVERIFY2(cn.exec(QStringLiteral("VACUUM (ANALYZE, INDEX_CLEANUP ON) regProcessing, "
@@ -301,7 +301,9 @@ void TestStaleSweep::aLaterSweepWalksTheApplicationsInKeyOrderWithoutSorting()
                                      "('regprocessing', 'regappstatuses') AND relallvisible < relpages"));
         }
         QVERIFY2(notVisible == 0,
-                 "VACUUM could not mark the applications' and statuses' pages all-visible in 30 s");
+                 qPrintable(QStringLiteral("VACUUM could not mark the applications' and statuses' pages "
+                                           "all-visible in %1 s")
+                                .arg(test::kWaitMs / 1000)));
     } else {
         QVERIFY(cn.exec(QStringLiteral("ANALYZE")));
     }

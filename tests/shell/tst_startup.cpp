@@ -461,7 +461,7 @@ void TestStartup::aSecondCopyEndsWithANonZeroStatus()
     x.run(QStringLiteral("xdotool"),
           {QStringLiteral("windowactivate"), QStringLiteral("--sync"), box.section(QLatin1Char('\n'), 0, 0),
            QStringLiteral("key"), QStringLiteral("Return")});
-    QVERIFY2(p.waitForFinished(30000), "the refused copy did not end once its box was answered");
+    QVERIFY2(p.waitForFinished(test::kWaitMs), "the refused copy did not end once its box was answered");
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QVERIFY2(p.exitCode() != 0, "the refused second copy ended with status 0");
     QVERIFY(firstCopy.isLocked());
@@ -719,7 +719,7 @@ void TestStartup::helpAndVersionAnswerAndEnd()
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
     p.setProcessEnvironment(env);
     p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vekreg"), arguments);
-    QVERIFY(p.waitForFinished(30000));
+    QVERIFY(p.waitForFinished(test::kWaitMs));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
     QCOMPARE(QString::fromLocal8Bit(p.readAllStandardOutput()), *text);

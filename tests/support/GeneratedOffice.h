@@ -101,13 +101,13 @@ inline void addPersonsHistory()
     }
 }
 
-// The first column of the first row `sql` reads (a failing statement stops the test program).
+// The first column of the first row `sql` reads (a failing statement fails the test).
 inline qint64 generatedCount(const QString& sql, const QVariantList& values = {})
 {
     DbError e;
     const QVariant v = cnVEK().scalar(sql, values, &e);
     if (e)
-        qFatal("%s", qPrintable(e.message()));
+        vek::test::failSetUp(e.message());
     return v.toLongLong();
 }
 
@@ -116,7 +116,7 @@ inline QString generatedText(const QString& sql, const QVariantList& values = {}
     DbError e;
     const QVariant v = cnVEK().scalar(sql, values, &e);
     if (e)
-        qFatal("%s", qPrintable(e.message()));
+        vek::test::failSetUp(e.message());
     return v.toString().trimmed();
 }
 

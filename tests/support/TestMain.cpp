@@ -69,6 +69,20 @@ QList<QByteArray> rowsOfPart(const char* suite, const QMetaObject* meta, int par
     return mine;
 }
 
+// The test functions Qt Test runs with these arguments, in order: those they name (a function, or a
+// function's row "function:tag"), or every one when they name none.
+QList<QByteArray> plannedFunctions(const QMetaObject* meta, const std::vector<char*>& testArgs)
+{
+    const QList<QByteArray> all = vek::test::testFunctions(meta);
+    QList<QByteArray> named;
+    for (std::size_t i = 1; i < testArgs.size(); ++i) {
+        const QByteArray function = QByteArray(testArgs[i]).split(':').constFirst();
+        if (all.contains(function) && !named.contains(function))
+            named << function;
+    }
+    return named.isEmpty() ? all : named;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -140,6 +154,7 @@ int main(int argc, char* argv[])
         for (QByteArray& f : functions)
             testArgs.push_back(f.data());
     }
+    vek::test::setPlannedFunctions(plannedFunctions(test->metaObject(), testArgs));
     const int testCount = int(testArgs.size());
     testArgs.push_back(nullptr);
 #ifdef QT_TESTCASE_BUILDDIR

@@ -29,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <libpq-fe.h>
+
 namespace vek::test {
 
 namespace {
@@ -136,9 +138,16 @@ QString migrationsHash()
     return QString::fromLatin1(hash.result().toHex().left(12));
 }
 
-void fatal(const QString& what, const DbError& e)
+// A step of the run that the rest cannot do without failed: the program ends (endRun).
+[[noreturn]] void fatal(const QString& what, const DbError& e)
 {
-    qFatal("%s: %s", qPrintable(what), qPrintable(e.message()));
+    endRun(QStringLiteral("%1: %2").arg(what, e.message()));
+}
+
+// A step of a test's set-up failed: the test function fails (failSetUp).
+void setUpFailed(const QString& what, const DbError& e)
+{
+    failSetUp(QStringLiteral("%1: %2").arg(what, e.message()));
 }
 
 bool migrateInto(const DataSource& ds, const QString& name, DbError* error)
@@ -183,7 +192,7 @@ DataSource pgAddress()
     QString why;
     auto ds = DataSource::parse(qEnvironmentVariable("VEK_TEST_PG"), &why);
     if (!ds || ds->engine != Engine::PostgreSQL)
-        qFatal("VEK_TEST_PG is not a PostgreSQL address: %s", qPrintable(why));
+        endRun(QStringLiteral("VEK_TEST_PG is not a PostgreSQL address: ") + why);
     return *ds;
 }
 
@@ -282,15 +291,21 @@ QString pgTemplate()
         return name;
     Connection* admin = postgresAdmin();
     if (!admin)
-        qFatal("A PostgreSQL test database was asked for, but VEK_TEST_PG names no server");
+        endRun(QStringLiteral("A PostgreSQL test database was asked for, but VEK_TEST_PG names no server"));
     const QString tpl = QStringLiteral("vek_tpl_%1").arg(migrationsHash());
     DbError e;
-    // Another test process may be building the template: it is waited for as a test waits for what
-    // another process does (kWaitMs), not within the program's own bound on a lock wait, which a
-    // build on a busy machine outlasts.
-    if (!admin->exec(QStringLiteral("SET lock_timeout = %1").arg(kWaitMs), {}, &e) ||
-        !admin->exec(QStringLiteral("SELECT pg_advisory_lock(4711)"), {}, &e) ||
-        !admin->exec(QStringLiteral("SET lock_timeout = %1").arg(dbtext::kLockWaitSeconds * 1000), {}, &e))
+    // Another test process may be building the template: it is waited for as long as the migrations
+    // take on a slow machine with every suite of the test command waiting for them (ten times
+    // kWaitMs), not within the program's own bound on a lock wait, which a build on a busy machine
+    // outlasts, nor within its bound on a statement.
+    bool locked = false;
+    withoutProgramsStatementBound(*admin, [&] {
+        locked =
+            admin->exec(QStringLiteral("SET lock_timeout = %1").arg(10 * kWaitMs), {}, &e) &&
+            admin->exec(QStringLiteral("SELECT pg_advisory_lock(4711)"), {}, &e) &&
+            admin->exec(QStringLiteral("SET lock_timeout = %1").arg(dbtext::kLockWaitSeconds * 1000), {}, &e);
+    });
+    if (!locked)
         fatal(QStringLiteral("Cannot lock the PostgreSQL test template"), e);
     bool exists = false;
     admin->scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {tpl}, &e, &exists);
@@ -317,7 +332,7 @@ QVariantList firstRow(Connection& cn, const QString& sql)
 {
     QSqlQuery q(cn.database());
     if (!q.exec(sql))
-        qFatal("%s: %s", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
+        endRun(QStringLiteral("%1: %2").arg(sql.left(200), q.lastError().text()));
     QVariantList row;
     if (q.next())
         for (int i = 0; i < q.record().count(); ++i)
@@ -330,7 +345,7 @@ QList<QVariantList> allRows(Connection& cn, const QString& sql)
     QSqlQuery q(cn.database());
     q.setForwardOnly(true);
     if (!q.exec(sql))
-        qFatal("%s: %s", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
+        endRun(QStringLiteral("%1: %2").arg(sql.left(200), q.lastError().text()));
     QList<QVariantList> rows;
     while (q.next()) {
         QVariantList row;
@@ -814,7 +829,7 @@ bool resetPgDatabase(Connection& cn, bool serverUsers = false)
     flushWriteCounts(cn);
     const std::optional<PgItems> left = differingItems(cn, resetItems);
     if (!left)
-        qFatal("The test database could not be checked after its reset");
+        endRun(QStringLiteral("The test database could not be checked after its reset"));
     for (QString item : left->differing) {
         if (item.endsWith(QLatin1Char('*')))
             item.chop(1);
@@ -822,15 +837,15 @@ bool resetPgDatabase(Connection& cn, bool serverUsers = false)
         // the test gets a new database.
         if (deleted.contains(item))
             return false;
-        qFatal("The test database was not reset: %s differs", qPrintable(item));
+        endRun(QStringLiteral("The test database was not reset: %1 differs").arg(item));
     }
     s.pgTemplateCounts = left->writeCounts;
     // Emptying a table by TRUNCATE gives it new files, a change of the catalog.
     if (!truncated.isEmpty()) {
         const PgCheck after = checkPgDatabase(cn, false);
         if (!after.ok || !after.differing.isEmpty())
-            qFatal("The test database was not reset: %s differ",
-                   qPrintable(after.differing.join(QStringLiteral(", "))));
+            endRun(QStringLiteral("The test database was not reset: %1 differ")
+                       .arg(after.differing.join(QStringLiteral(", "))));
         s.pgExpected = after.state;
     }
     return true;
@@ -929,6 +944,12 @@ Connection* postgresAdmin()
     State& s = state();
     if (!s.pgAdmin) {
         s.pgAdmin = std::make_unique<Connection>(QStringLiteral("vek_test_admin"), pgAddress());
+        // The test server's administrator makes and drops the test databases, which waits for the
+        // server's checkpoints on a busy machine: each of its sessions works under the bound of a
+        // test's set-up, not the program's.
+        s.pgAdmin->setOpenHook([](Connection& cn, DbError* error) {
+            return cn.exec(QStringLiteral("SET statement_timeout = %1").arg(kSetUpStatementMs), {}, error);
+        });
         DbError e;
         if (!s.pgAdmin->open(&e))
             fatal(QStringLiteral("Cannot reach the PostgreSQL test server"), e);
@@ -963,7 +984,7 @@ DataSource openCopyOf(const QString& source)
         ds.engine = Engine::SQLite;
         ds.path = s.sqliteDir->filePath(QStringLiteral("test_%1.db").arg(++s.counter));
         if (!QFile::copy(source, ds.path))
-            qFatal("Cannot copy the SQLite test database %s", qPrintable(source));
+            endRun(QStringLiteral("Cannot copy the SQLite test database ") + source);
         QFile::setPermissions(ds.path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     } else {
         const QString name =
@@ -1051,7 +1072,7 @@ DataSource usePreparedDatabase(const QString& name, const std::function<void()>&
         if (!pg) {
             kept = s.sqliteDir->filePath(QStringLiteral("prepared_%1.db").arg(name));
             if (QFile::exists(s.current.path + QStringLiteral("-wal")) || !QFile::copy(s.current.path, kept))
-                qFatal("Cannot keep the prepared SQLite database %s", qPrintable(name));
+                endRun(QStringLiteral("Cannot keep the prepared SQLite database ") + name);
         } else {
             kept = QStringLiteral("vek_t_%1_%2").arg(QCoreApplication::applicationPid()).arg(name);
             copyPgDatabase(*postgresAdmin(), kept, s.currentPgDb,
@@ -1075,7 +1096,7 @@ QString privateFolder()
 {
     static QTemporaryDir folder;
     if (!folder.isValid())
-        qFatal("Cannot make a temporary folder: %s", qPrintable(folder.errorString()));
+        endRun(QStringLiteral("Cannot make a temporary folder: ") + folder.errorString());
     return folder.path();
 }
 
@@ -1092,7 +1113,7 @@ std::unique_ptr<Connection> extraConnection(const QString& name)
     c->setOpenHook(&VEKDatEnv::prepareConnection);
     DbError e;
     if (!c->open(&e))
-        fatal(QStringLiteral("Cannot open a second connection"), e);
+        setUpFailed(QStringLiteral("Cannot open a second connection"), e);
     return c;
 }
 
@@ -1164,7 +1185,7 @@ ServerUsers setUpServerUsers(const QString& clerkLocation)
                        users.clerk.password, &e) ||
         !store.addUser(NewUser{users.viewer.id, QStringLiteral("BR1"), QString(), {}}, users.viewer.password,
                        &e))
-        fatal(QStringLiteral("Cannot set the server's users up"), e);
+        setUpFailed(QStringLiteral("Cannot set the server's users up"), e);
     return users;
 }
 
@@ -1389,7 +1410,7 @@ std::unique_ptr<QTemporaryDir> newerProgram()
     auto folder = std::make_unique<QTemporaryDir>();
     QFile late(folder->filePath(QStringLiteral("0044_late_table.sql")));
     if (!late.open(QIODevice::WriteOnly))
-        qFatal("Cannot write a test migration");
+        failSetUp(QStringLiteral("Cannot write a test migration: ") + late.errorString());
     late.write("CREATE TABLE regLateTable (npLateId {{IDENTITY}}, vLateDesc VARCHAR(20));\n");
     late.close();
     schema::setExtraMigrationFolder(folder->path());
@@ -1411,8 +1432,15 @@ std::unique_ptr<QProcess> startTool(const QString& program, const QStringList& a
 ToolRun runTool(const QString& program, const QStringList& args, const QStringList& stdinLines)
 {
     const std::unique_ptr<QProcess> p = startTool(program, args, stdinLines);
-    if (!p->waitForFinished(60000))
-        qFatal("%s did not finish", qPrintable(program));
+    if (!p->waitForFinished(kWaitMs)) {
+        failSetUp(QStringLiteral("%1 %2 did not finish within %3 s")
+                      .arg(program, args.join(u' '))
+                      .arg(kWaitMs / 1000));
+        p->kill();
+        p->waitForFinished();
+        return ToolRun{-1, QString::fromUtf8(p->readAllStandardOutput()),
+                       QString::fromUtf8(p->readAllStandardError())};
+    }
     return ToolRun{p->exitCode(), QString::fromUtf8(p->readAllStandardOutput()),
                    QString::fromUtf8(p->readAllStandardError())};
 }
@@ -1593,9 +1621,11 @@ QString signInAsAClerk(const QString& location, const QString& sqliteUserId)
     const ServerUser clerk = serverClerk();
     if (s.clerkDatabase != s.currentPgDb || s.clerkLocation != location) {
         endClerkSignIn(true);
-        if (s.clerkDatabase == s.currentPgDb)
-            qFatal("The clerk of %s is recorded at %s already, not at %s", qPrintable(s.currentPgDb),
-                   qPrintable(s.clerkLocation), qPrintable(location));
+        if (s.clerkDatabase == s.currentPgDb) {
+            failSetUp(QStringLiteral("The clerk of %1 is recorded at %2 already, not at %3")
+                          .arg(s.currentPgDb, s.clerkLocation, location));
+            return clerk.id;
+        }
         // A database that holds the template's rows as the set-up begins keeps the users' rows it
         // writes through the resets that let the tests after this one reuse it.
         keepRowsOfSetUp(VEKDatEnv::instance().cnVEK(), s.clerkRows, [&] {
@@ -1616,7 +1646,7 @@ QString signInAsAClerk(const QString& location, const QString& sqliteUserId)
     // The program's connection is open as it is after a sign-in.
     DbError e;
     if (!VEKDatEnv::instance().cnVEK().open(&e))
-        fatal(QStringLiteral("Cannot sign the program in as the clerk"), e);
+        setUpFailed(QStringLiteral("Cannot sign the program in as the clerk"), e);
     return clerk.id;
 }
 
@@ -1635,7 +1665,7 @@ std::unique_ptr<Connection> clerksConnection(const QString& name)
     c->setOpenHook(&VEKDatEnv::prepareConnection);
     DbError e;
     if (!c->open(&e))
-        fatal(QStringLiteral("Cannot open another session of the clerk"), e);
+        setUpFailed(QStringLiteral("Cannot open another session of the clerk"), e);
     return c;
 }
 
@@ -1662,23 +1692,23 @@ QString signInAsAClerkOf(const QString& location, const QString& sqliteUserId)
                                   {roles::roleName(clerk.id)}, &e)
                           .toInt() > 0;
     if (e)
-        fatal(QStringLiteral("Cannot look the clerk's role up"), e);
+        setUpFailed(QStringLiteral("Cannot look the clerk's role up"), e);
     if (!made) {
         if (!store.addUser(user, clerk.password, &e))
-            fatal(QStringLiteral("Cannot add the clerk of ") + location, e);
+            setUpFailed(QStringLiteral("Cannot add the clerk of ") + location, e);
     } else if (owner.scalar(QStringLiteral("SELECT COUNT(*) FROM security_users WHERE name = ?"), {clerk.id},
                             &e)
                        .toInt() == 0 &&
                (e || !access::UserStore(owner).ensureLocation(location, QString(), &e) ||
                 !store.recordRow(user, &e))) {
-        fatal(QStringLiteral("Cannot record the clerk of ") + location, e);
+        setUpFailed(QStringLiteral("Cannot record the clerk of ") + location, e);
     }
     Connection::setSessionLogin(roles::roleName(clerk.id), clerk.password);
     VEKDatEnv::instance().setDataSource(userlessDataSource());
     runTestStatementsOn(&owner);
     signIn(location, clerk.id);
     if (!VEKDatEnv::instance().cnVEK().open(&e))
-        fatal(QStringLiteral("Cannot sign the program in as the clerk of ") + location, e);
+        setUpFailed(QStringLiteral("Cannot sign the program in as the clerk of ") + location, e);
     return clerk.id;
 }
 
@@ -1690,7 +1720,8 @@ void signInAsUser(const ServerUser& user, const QString& location)
     }
     State& s = state();
     if (s.clerkDatabase != s.currentPgDb)
-        qFatal("signInAsUser(%s) needs signInAsAClerk on the database first", qPrintable(user.id));
+        return failSetUp(
+            QStringLiteral("signInAsUser(%1) needs signInAsAClerk on the database first").arg(user.id));
     closeListSession(VEKDatEnv::instance().cnVEK());
     if (!s.clerkOwner)
         s.clerkOwner = extraConnection(QStringLiteral("clerk_database_owner"));
@@ -1700,18 +1731,143 @@ void signInAsUser(const ServerUser& user, const QString& location)
     signIn(location, user.id);
     DbError e;
     if (!VEKDatEnv::instance().cnVEK().open(&e))
-        fatal(QStringLiteral("Cannot sign the program in as ") + user.id, e);
+        setUpFailed(QStringLiteral("Cannot sign the program in as ") + user.id, e);
+}
+
+namespace {
+
+QList<QByteArray>& plannedFunctions()
+{
+    static QList<QByteArray> planned;
+    return planned;
+}
+
+// The functions of plannedFunctions() after `function` (all of them when it is not among them).
+QStringList functionsAfter(const QByteArray& function)
+{
+    const QList<QByteArray>& planned = plannedFunctions();
+    const qsizetype at = planned.lastIndexOf(function);
+    QStringList after;
+    for (qsizetype i = at < 0 ? 0 : at + 1; i < planned.size(); ++i)
+        after << QString::fromLatin1(planned.at(i));
+    return after;
+}
+
+// The running row in words: "f", or "f row 'tag'" for a row of data (Qt Test's log names its
+// engine).
+QString runningRow()
+{
+    QString row = QString::fromLatin1(QTest::currentTestFunction());
+    if (const char* tag = QTest::currentDataTag(); tag && *tag)
+        row += QStringLiteral(" row '%1'").arg(QString::fromUtf8(tag));
+    return row;
+}
+
+QString listed(const QStringList& names)
+{
+    return names.isEmpty() ? QStringLiteral("none") : names.join(QStringLiteral(", "));
+}
+
+// The statements that begin or end a transaction or a savepoint: they run as they are, since a
+// bound set around them would be rolled back or committed with it.
+bool endsOrBeginsATransaction(const QString& statement)
+{
+    static const QRegularExpression control(
+        QStringLiteral(
+            "^\\s*(BEGIN|START|COMMIT|END|ROLLBACK|ABORT|SAVEPOINT|RELEASE|PREPARE\\s+TRANSACTION)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return control.match(statement).hasMatch();
+}
+
+} // namespace
+
+void setPlannedFunctions(const QList<QByteArray>& functions)
+{
+    plannedFunctions() = functions;
+}
+
+void failSetUp(const QString& what)
+{
+    const char* function = QTest::currentTestFunction();
+    if (!function)
+        endRun(what);
+    QString words = QStringLiteral("The test's set-up failed: %1").arg(what);
+    if (qstrcmp(function, "initTestCase") == 0)
+        words += QStringLiteral(" (initTestCase failed, so these functions do not run: %1)")
+                     .arg(listed(functionsAfter(QByteArray())));
+    const QByteArray text = words.toUtf8();
+    if (QTest::currentTestFailed())
+        qWarning("After the failure above, %s", text.constData());
+    else
+        QTest::qFail(text.constData(), nullptr, 0);
+}
+
+void endRun(const QString& what)
+{
+    QString notRun;
+    if (const char* function = QTest::currentTestFunction()) {
+        const QByteArray name(function);
+        const bool suiteWide = name == "initTestCase" || name == "initTestCase_data";
+        QStringList rest = functionsAfter(suiteWide ? QByteArray() : name);
+        if (!suiteWide && name != "cleanupTestCase")
+            rest.prepend(QStringLiteral("%1 from this row on").arg(runningRow()));
+        notRun = QStringLiteral(" The run ends in %1; not run: %2.").arg(runningRow(), listed(rest));
+    }
+    qFatal("%s%s", qPrintable(what), qPrintable(notRun));
+}
+
+void withoutProgramsStatementBound(Connection& cn, const std::function<void()>& work)
+{
+    if (cn.engine() != Engine::PostgreSQL || (!cn.isOpen() && !cn.open())) {
+        work();
+        return;
+    }
+    pg_conn* session = serverSessionOf(cn);
+    const PGTransactionStatusType before = session ? PQtransactionStatus(session) : PQTRANS_UNKNOWN;
+    if (before != PQTRANS_IDLE && before != PQTRANS_INTRANS) {
+        work();
+        return;
+    }
+    // Inside a transaction the bound is set as SET LOCAL sets it, so that the transaction's end
+    // takes it away whatever becomes of the work.
+    const QString local = before == PQTRANS_INTRANS ? QStringLiteral("true") : QStringLiteral("false");
+    const int opened = cn.openCount();
+    QString bound;
+    {
+        QSqlQuery q(cn.database());
+        if (!q.exec(QStringLiteral("SELECT current_setting('statement_timeout'), "
+                                   "set_config('statement_timeout', '%1', %2)")
+                        .arg(kSetUpStatementMs)
+                        .arg(local)) ||
+            !q.next()) {
+            work();
+            return;
+        }
+        bound = q.value(0).toString();
+    }
+    work();
+    // A session opened anew meanwhile has the program's bound from its opening; a transaction that
+    // failed takes its own bound with it.
+    if (!cn.isOpen() || cn.openCount() != opened || PQtransactionStatus(session) == PQTRANS_INERROR)
+        return;
+    QSqlQuery(cn.database())
+        .exec(QStringLiteral("SELECT set_config('statement_timeout', %1, %2)").arg(sqlText(bound), local));
 }
 
 QVariant sql(const QString& statement, const QVariantList& values, Connection* connection)
 {
+    Connection& cn = connection ? *connection : testStatementsConnection();
     DbError e;
-    if (!connection)
-        connection = state().testStatements;
-    const QVariant v =
-        (connection ? *connection : VEKDatEnv::instance().cnVEK()).scalar(statement, values, &e);
-    if (e)
-        qFatal("%s: %s", qPrintable(statement), qPrintable(e.message()));
+    QVariant v;
+    const auto run = [&] { v = cn.scalar(statement, values, &e); };
+    if (endsOrBeginsATransaction(statement))
+        run();
+    else
+        withoutProgramsStatementBound(cn, run);
+    if (e) {
+        failSetUp(QStringLiteral("%1: %2").arg(statement, e.message()));
+        return QVariant();
+    }
     return v;
 }
 
@@ -1776,9 +1932,11 @@ void createTable(const QString& sql)
         tables << it.next().captured(1).toLower();
     tables.removeDuplicates();
     DbError e;
-    if (!Migrator::runScript(testStatementsConnection(), sql, &e) ||
-        !Migrator::syncIdentities(testStatementsConnection(), tables, &e))
-        fatal(QStringLiteral("Cannot create a test table"), e);
+    Connection& cn = testStatementsConnection();
+    withoutProgramsStatementBound(cn, [&] {
+        if (!Migrator::runScript(cn, sql, &e) || !Migrator::syncIdentities(cn, tables, &e))
+            setUpFailed(QStringLiteral("Cannot create a test table"), e);
+    });
 }
 
 void refuseInserts(const QString& table, const QString& event)
@@ -1802,7 +1960,7 @@ void refuseInserts(const QString& table, const QString& event)
                     {}, &e);
     }
     if (e)
-        fatal(QStringLiteral("Cannot create the trigger on %1").arg(table), e);
+        setUpFailed(QStringLiteral("Cannot create the trigger on %1").arg(table), e);
 }
 
 Messages::Messages()

@@ -242,9 +242,35 @@ void createTable(const QString& sql);
 // DELETE) with the text "refused by the test".
 void refuseInserts(const QString& table, const QString& event = QStringLiteral("INSERT"));
 
+// A step of a test's set-up (a statement, a table, a sign-in, a connection) that failed: fails the
+// running test function in words that say what failed and why, and lets it go on to its next check,
+// which ends it; its later rows and the functions after it run. A failure after the first of the
+// same row is logged as a warning. In initTestCase, whose failure leaves the suite's functions
+// unrun, the words also name them. Outside a test function it ends the program as endRun does.
+void failSetUp(const QString& what);
+// Ends the test program where the rest of the run cannot go on (no test server, no template),
+// saying what failed and which rows and functions were not run: the running function's rows from
+// the current one on, and the functions after it.
+[[noreturn]] void endRun(const QString& what);
+// The test functions the test program runs, in order (from its arguments), which failSetUp and
+// endRun name. Set by the test program before the suite runs.
+void setPlannedFunctions(const QList<QByteArray>& functions);
+
+// A statement of a test's set-up or check runs on PostgreSQL under this bound rather than the
+// program's bound on one statement (dbtext::kStatementSeconds): far above what a set-up takes on a
+// slow, busy machine, and below the time the test command gives a suite, so that one that never
+// ends fails its test in words.
+constexpr int kSetUpStatementMs = 600000;
+// Runs `work`, statements of a test's own on `cn` (its set-up, its checks), with the session's
+// bound on one statement raised to kSetUpStatementMs, and puts the session's bound back afterwards:
+// the program's statements on the same session keep the program's bound. Inside a transaction the
+// bound is the transaction's own, as SET LOCAL sets it. On SQLite it runs `work` alone.
+void withoutProgramsStatementBound(Connection& cn, const std::function<void()>& work);
+
 // Runs a statement of a test's set-up or check on cnVEK (or on `connection`, or on the connection
-// runTestStatementsOn names) and returns the first column of its first row; a statement that fails
-// stops the test.
+// runTestStatementsOn names), without the program's bound on one statement
+// (withoutProgramsStatementBound), and returns the first column of its first row. A statement that
+// fails fails the test function (failSetUp) and gives a null value.
 QVariant sql(const QString& statement, const QVariantList& values = {}, Connection* connection = nullptr);
 // From now on sql() and number() run what names no connection on `connection` (nullptr: cnVEK):
 // a test whose program signs in as a user of the server with fewer rights (a clerk) sets its rows

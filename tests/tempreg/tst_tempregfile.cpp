@@ -145,7 +145,7 @@ QStringList tempRegShownFile(const AppDetailKey& key)
         QList<DetailRow> rows;
         DbError e;
         if (!AppDetailTables(cnVEK()).load(table, key, &rows, &e))
-            qFatal("%s", qPrintable(e.message()));
+            vek::test::failSetUp(e.message());
         QStringList texts;
         for (const DetailRow& r : rows) {
             QStringList cells;

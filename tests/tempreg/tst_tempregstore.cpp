@@ -57,7 +57,7 @@ QStringList loaded(DetailTable table, const AppDetailKey& key, const QString& fi
     QList<DetailRow> rows;
     DbError e;
     if (!AppDetailTables(cnVEK()).load(table, key, &rows, &e))
-        qFatal("%s", qPrintable(e.message()));
+        vek::test::failSetUp(e.message());
     QStringList out;
     for (const DetailRow& r : rows)
         out << r.value(field).toString();

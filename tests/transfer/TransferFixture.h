@@ -69,7 +69,7 @@ inline QList<qint64> seedRows(const CategorySpec& category, const AppDetailKey& 
     if (!AppDetailTables(cn).write(tx, category.table, key, rows, {QStringLiteral("seeder"), {}}, &serials,
                                    &e) ||
         !tx.commit(&e))
-        qFatal("seed %s: %s", qPrintable(table.table), qPrintable(e.message()));
+        vek::test::failSetUp(QStringLiteral("seed %1: %2").arg(table.table, e.message()));
     return serials;
 }
 
@@ -78,7 +78,7 @@ inline QList<DetailRow> rowsOf(DetailTable table, const AppDetailKey& key)
     QList<DetailRow> rows;
     DbError e;
     if (!AppDetailTables(cnVEK()).load(table, key, &rows, &e, {}, LocationScope::AnyLocation))
-        qFatal("load: %s", qPrintable(e.message()));
+        vek::test::failSetUp(QStringLiteral("load: %1").arg(e.message()));
     return rows;
 }
 

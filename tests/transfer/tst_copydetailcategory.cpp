@@ -329,7 +329,7 @@ void TestCopyDetailCategory::firmDetailsAndCash()
         if (!AppDetailTables(cnVEK()).write(tx, DetailTable::Profile, key, {row}, {"seeder", {}}, nullptr,
                                             &e) ||
             !tx.commit(&e))
-            qFatal("%s", qPrintable(e.message()));
+            vek::test::failSetUp(e.message());
     };
     profile(source, 500, 70);
     if (destinationRow)
@@ -462,8 +462,10 @@ void TestCopyDetailCategory::childRowsFollowTheirOwnParent()
         QList<qint64> serials;
         DbError e;
         if (!AppDetailTables(cnVEK()).write(tx, spec.table, key, {row}, {"seeder", {}}, &serials, &e) ||
-            !tx.commit(&e))
-            qFatal("%s", qPrintable(e.message()));
+            !tx.commit(&e)) {
+            vek::test::failSetUp(e.message());
+            return 0;
+        }
         const qint64 s = serials.at(0);
         sql(QStringLiteral(
                 "INSERT INTO %1 (cpLocCode, npCtrId, npSno, vfkRefNo, vPermitNo) VALUES (?, ?, ?, ?, ?)")

@@ -456,7 +456,7 @@ void TestTransferWindow::aChangeOfWhatTheClerkWasAskedAboutRefusesTheWholeTransf
             QSqlQuery q(cnVEK().database());
             DbError e;
             if (!cnVEK().exec(q, select, {}, &e))
-                qFatal("%s", qPrintable(e.message()));
+                vek::test::failSetUp(e.message());
             QStringList values;
             while (q.next())
                 values << q.value(0).toString();
