@@ -14,21 +14,16 @@ bool lockApplicationReference(Connection& connection, const LoadedApplication& a
                                  QStringLiteral("The references are checked only inside a transaction.")));
     const QString ref = app.refNo.trimmed();
     // The serial's row; without one, every application of the contractor at the location.
-    QString where = QStringLiteral("npCtrId = ?");
-    QVariantList values{app.ctrId};
+    QString where = QStringLiteral("cpLocCode = ? AND npCtrId = ?");
+    QVariantList values{app.locCode.trimmed(), app.ctrId};
     if (app.regProcId != 0) {
         where += QStringLiteral(" AND npRegProcId = ?");
         values << app.regProcId;
-    } else {
-        where += QStringLiteral(" AND cpLocCode = ?");
-        values << app.locCode.trimmed();
     }
     if (!lockRow(connection, QStringLiteral("regProcessing"), where, values, error))
         return false;
     QSqlQuery q(connection.database());
-    if (!connection.exec(
-            q, QStringLiteral("SELECT vCtrRefNo FROM regProcessing WHERE cpLocCode = ? AND ") + where,
-            QVariantList{app.locCode.trimmed()} + values, error))
+    if (!connection.exec(q, QStringLiteral("SELECT vCtrRefNo FROM regProcessing WHERE ") + where, values, error))
         return false;
     bool carried = false;
     while (!carried && q.next())

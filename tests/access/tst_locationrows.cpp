@@ -1537,7 +1537,7 @@ void TestLocationRows::aBulkWriteJudgesItsStampsOncePerStatement_data()
     const QString statuses = QStringLiteral(
         "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
         "dStatus_date, vDocRefNo, nAmount, vfkUserId) SELECT 'BR1', 501, 11, 1, 11, current_date, "
-        "'RC', 0, %1 FROM generate_series(1, 40) g");
+        "'NA', 0, %1 FROM generate_series(1, 40) g");
     QTest::newRow("the owner adds rows in another's name")
         << false << statuses.arg(QStringLiteral("'gen'")) << "vek_stamp_names_writer 1";
     QTest::newRow("the clerk adds rows in his name")
