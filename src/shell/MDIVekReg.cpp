@@ -783,9 +783,22 @@ QWidget* MDIVekReg::openWindow(const QString& className, OpenMode mode)
     const WindowFactory factory = windowFactory(className);
     if (!factory)
         return nullptr;
-    QWidget* window = factory();
+    return showWindow(className, factory(), mode);
+}
+
+QWidget* MDIVekReg::showWindow(const QString& className, QWidget* window, OpenMode mode)
+{
     if (!window)
         return nullptr;
+    const QString key = className.toLower();
+    if (m_open.contains(key)) {
+        delete window;
+        return openWindow(className, mode);
+    }
+    const bool child = mode == OpenMode::Child || mode == OpenMode::ChildAtActive;
+    QWidget* asking = askingWindow();
+    if (child && asking)
+        mode = OpenMode::FreeStanding;
     m_open.insert(key, window);
     switch (mode) {
     case OpenMode::Modal:

@@ -66,6 +66,11 @@ public:
     // while a free-standing window is active opens as a window of its own in front of it. Returns the window,
     // or nullptr when nobody registered the class or a modal window has closed again.
     QWidget* openWindow(const QString& className, OpenMode mode);
+    // Shows `window`, a window of the registry's class `className` made already (one that another
+    // part of the program, or a test, has opened on a record), in a mode as openWindow shows a new
+    // one; it is the class's open instance from then on. A class that is open already keeps its
+    // open instance, and `window` is deleted. Returns as openWindow.
+    QWidget* showWindow(const QString& className, QWidget* window, OpenMode mode);
     // The open instance of a window class, else nullptr.
     QWidget* openInstance(const QString& className) const;
 

@@ -10,7 +10,7 @@ namespace vek {
 
 crptVekReg& mainReportControl()
 {
-    static crptVekReg* control = new crptVekReg(cnVEK(), qApp);
+    static crptVekReg* control = new crptVekReg(cnVEK(), QCoreApplication::instance());
     return *control;
 }
 

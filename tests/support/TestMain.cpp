@@ -155,6 +155,11 @@ int main(int argc, char* argv[])
             testArgs.push_back(f.data());
     }
     vek::test::setPlannedFunctions(plannedFunctions(test->metaObject(), testArgs));
+    // Qt Test ends the program when a test function runs past its bound (five minutes unless set);
+    // ours lies above the set-up's bound on a statement, so that a slow set-up fails its function in
+    // words, and the functions after it still run.
+    if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(vek::test::kTestFunctionMs));
     const int testCount = int(testArgs.size());
     testArgs.push_back(nullptr);
 #ifdef QT_TESTCASE_BUILDDIR

@@ -258,9 +258,18 @@ void setPlannedFunctions(const QList<QByteArray>& functions);
 
 // A statement of a test's set-up or check runs on PostgreSQL under this bound rather than the
 // program's bound on one statement (dbtext::kStatementSeconds): far above what a set-up takes on a
-// slow, busy machine, and below the time the test command gives a suite, so that one that never
-// ends fails its test in words.
-constexpr int kSetUpStatementMs = 600000;
+// slow, busy machine, and below the bound the test program sets on one test function
+// (kTestFunctionMs), so that one that never ends fails its test function in words and the functions
+// after it run.
+constexpr int kSetUpStatementMs = 300000;
+// The test program's bound on one test function (Qt Test's QTEST_FUNCTION_TIMEOUT, which the test
+// program sets where the environment does not): past it Qt Test ends the whole program. Above the
+// set-up's bound on a statement, and below the time the test command gives a suite.
+constexpr int kTestFunctionMs = 720000;
+static_assert(kSetUpStatementMs < kTestFunctionMs);
+#ifdef VEK_SUITE_TIMEOUT_S
+static_assert(kTestFunctionMs < VEK_SUITE_TIMEOUT_S * 1000);
+#endif
 // Runs `work`, statements of a test's own on `cn` (its set-up, its checks), with the session's
 // bound on one statement raised to kSetUpStatementMs, and puts the session's bound back afterwards:
 // the program's statements on the same session keep the program's bound. Inside a transaction the

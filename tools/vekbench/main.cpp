@@ -1602,7 +1602,10 @@ void benchRename(const Target& target, const QString& workFolder, int runs)
         if (!newRef)
             die(why + e.message());
         QList<Bound> out = renameReads(info, *newRef, copy.engine);
-        for (const RenameStatement& w : RenameReferenceNo::fullWrites(info, *newRef))
+        // As the program renames: on the office server the server carries the rename into the rows.
+        const RenameCarry carry =
+            copy.engine == Engine::PostgreSQL ? RenameCarry::ByTheServer : RenameCarry::ByStatements;
+        for (const RenameStatement& w : RenameReferenceNo::fullWrites(info, *newRef, carry))
             out << Bound{w.sql, w.values};
         return std::make_pair(*newRef, out);
     };

@@ -107,7 +107,7 @@ void showDbErrorBox(const DbError& error)
     MsgBox(dbErrorBoxText(error), vb::OKOnly | vb::Critical);
     if (withdrawn) {
         toldWithdrawn = true;
-        QTimer::singleShot(0, qApp, [] { toldWithdrawn = false; });
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { toldWithdrawn = false; });
     }
 }
 

@@ -8,11 +8,17 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
+#include <QTimer>
 
 namespace vek {
 
@@ -75,16 +81,22 @@ void fitTitle(QMessageBox& box)
 // goes on to close). So every button, action and group of them that exists when the box is made
 // keeps its signals to itself until the box is closed, and a check state changed meanwhile is set
 // back: nothing of those windows runs or changes. The box's own buttons, made after, answer.
+//
+// Each object is held once, however many of the windows it is found under (a dialog is a window
+// of its own and a child of the window that owns it), and is given back the state it had before
+// the box: a box shown while another is up holds the first box's buttons too and leaves the
+// windows behind both held until the first closes.
 class HeldBehind
 {
 public:
     HeldBehind()
     {
+        QSet<QObject*> seen;
         const QList<QWidget*> windows = QApplication::topLevelWidgets();
         for (QWidget* window : windows) {
-            hold(window);
+            hold(window, &seen);
             for (QObject* o : window->findChildren<QObject*>())
-                hold(o);
+                hold(o, &seen);
         }
     }
     ~HeldBehind()
@@ -110,7 +122,7 @@ private:
         bool checked = false;
     };
 
-    void hold(QObject* o)
+    void hold(QObject* o, QSet<QObject*>* seen)
     {
         Held h{o, false, false, false};
         if (auto* b = qobject_cast<QAbstractButton*>(o)) {
@@ -122,6 +134,9 @@ private:
         } else if (!qobject_cast<QButtonGroup*>(o) && !qobject_cast<QActionGroup*>(o)) {
             return;
         }
+        if (seen->contains(o))
+            return;
+        seen->insert(o);
         h.blocked = o->blockSignals(true);
         m_held.append(h);
     }
@@ -136,6 +151,106 @@ private:
 
     QList<Held> m_held;
 };
+
+// Gives the window that was active before a box its activation back when the box closes, as a
+// window manager gives it back to the window a box belonged to: the control that had the focus has
+// it again, and a window that puts the focus on a field after the box puts it there. Where the
+// platform has no window manager to do it (an offscreen display), nothing else would.
+class ActiveAgain
+{
+public:
+    ActiveAgain() : m_window(QApplication::activeWindow()) {}
+    ~ActiveAgain()
+    {
+        if (m_window && m_window->isVisible() && QApplication::activeWindow() != m_window)
+            QApplication::setActiveWindow(m_window);
+    }
+    ActiveAgain(const ActiveAgain&) = delete;
+    ActiveAgain& operator=(const ActiveAgain&) = delete;
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+// Keeps the edit the clerk is in while a box is up: the box takes the activation from his window,
+// and the control that had the focus would be told it lost it (a cell's editor would end the cell
+// and check it, a text box would finish its text) for no act of his. That notice is held back; the
+// control has the focus again when the box closes and the edit goes on as it was.
+class EditKeptBehind : public QObject
+{
+public:
+    EditKeptBehind() { QCoreApplication::instance()->installEventFilter(this); }
+    ~EditKeptBehind() override { QCoreApplication::instance()->removeEventFilter(this); }
+    EditKeptBehind(const EditKeptBehind&) = delete;
+    EditKeptBehind& operator=(const EditKeptBehind&) = delete;
+
+    // The box itself, whose own controls are told as usual.
+    void setBox(QWidget* box) { m_box = box; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::FocusOut || !watched->isWidgetType())
+            return false;
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        return !m_box || w->window() != m_box;
+    }
+
+private:
+    QPointer<QWidget> m_box;
+};
+
+// Whether boxes can be shown: a program of windows. The command-line tools run without them, and
+// their responder answers in place of a box.
+bool canShowBoxes()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+// Runs `answer` once `box` is up and its event loop runs: the box is shown and answered as the
+// clerk meets it, and the windows behind it are held meanwhile.
+void whenUp(QDialog* box, std::function<void()> answer)
+{
+    class Shown : public QObject
+    {
+    public:
+        Shown(QDialog* box, std::function<void()> answer) : QObject(box), m_answer(std::move(answer))
+        {
+            box->installEventFilter(this);
+        }
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show && m_answer) {
+                // After the show, inside the loop that exec runs.
+                QTimer::singleShot(0, watched, std::exchange(m_answer, {}));
+            }
+            return false;
+        }
+
+    private:
+        std::function<void()> m_answer;
+    };
+    new Shown(box, std::move(answer));
+}
+
+// Closes `box` by the Escape key, as the clerk does. A box that Escape does not close (it has no
+// button that Escape stands for) is told so and closed as its close box would.
+void pressEscape(QDialog* box)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &release);
+    if (box->isVisible()) {
+        qWarning("MsgBox: Escape does not close the box \"%s\"; closed by its close box",
+                 qPrintable(box->windowTitle()));
+        box->close();
+    }
+}
 
 } // namespace
 
@@ -163,11 +278,14 @@ int MsgBox(const QString& prompt, int style, const QString& title)
     rec.icon = style & 0x70;
     rec.defaultButton = (style & 0x300) >> 8;
     const QList<ButtonSpec> buttons = buttonsOf(rec.buttons);
-    if (messageResponder())
+    if (messageResponder() && !canShowBoxes())
         return messageResponder()(rec, nullptr);
 
+    const ActiveAgain activeAgain;
+    EditKeptBehind editKept;
     const HeldBehind held;
     QMessageBox box(workingWindow());
+    editKept.setBox(&box);
     box.setWindowTitle(rec.title);
     box.setText(prompt);
     switch (rec.icon) {
@@ -193,6 +311,22 @@ int MsgBox(const QString& prompt, int style, const QString& title)
     box.setStandardButtons(set);
     box.setDefaultButton(buttons.value(std::min<int>(rec.defaultButton, int(buttons.size()) - 1)).button);
     fitTitle(box);
+    if (messageResponder()) {
+        // The responder chooses the answer once the box is up; the box's button (or the Escape
+        // key) gives it.
+        whenUp(&box, [&box, &rec, &buttons] {
+            const int answer = messageResponder() ? messageResponder()(rec, nullptr) : kAnswerByEscape;
+            for (const ButtonSpec& b : buttons)
+                if (b.result == answer) {
+                    box.button(b.button)->click();
+                    return;
+                }
+            if (answer != kAnswerByEscape)
+                qWarning("MsgBox: the answer %d is not a button of the box \"%s\"; closed by Escape", answer,
+                         qPrintable(rec.text));
+            pressEscape(&box);
+        });
+    }
     // A box shown while work runs under the wait cursor gets the ordinary pointer.
     const bool waiting = QGuiApplication::overrideCursor() != nullptr;
     if (waiting)
@@ -218,16 +352,45 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
     rec.title = title.isEmpty() ? kApplicationTitle : title;
     rec.buttons = vb::OKCancel;
     rec.defaultInput = defaultText;
-    if (messageResponder()) {
+    if (messageResponder() && !canShowBoxes()) {
         QString text = defaultText;
         const int r = messageResponder()(rec, &text);
         return r == vb::OK ? text : QString();
     }
+    const ActiveAgain activeAgain;
+    EditKeptBehind editKept;
     const HeldBehind held;
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(workingWindow(), rec.title, prompt, QLineEdit::Normal, defaultText, &ok);
-    return ok ? text : QString();
+    QInputDialog box(workingWindow());
+    editKept.setBox(&box);
+    box.setWindowTitle(rec.title);
+    box.setLabelText(prompt);
+    box.setInputMode(QInputDialog::TextInput);
+    box.setTextValue(defaultText);
+    if (messageResponder()) {
+        // The responder's text is typed into the box's line, and its OK or Cancel pressed.
+        whenUp(&box, [&box, &rec] {
+            QString text = box.textValue();
+            const int answer = messageResponder() ? messageResponder()(rec, &text) : kAnswerByEscape;
+            const auto* buttonBox = box.findChild<QDialogButtonBox*>();
+            if (answer == vb::OK || answer == vb::Cancel) {
+                if (answer == vb::OK) {
+                    if (auto* line = box.findChild<QLineEdit*>()) {
+                        line->selectAll();
+                        line->insert(text);
+                    }
+                }
+                if (QAbstractButton* button =
+                        buttonBox ? buttonBox->button(answer == vb::OK ? QDialogButtonBox::Ok
+                                                                       : QDialogButtonBox::Cancel)
+                                  : nullptr) {
+                    button->click();
+                    return;
+                }
+            }
+            pressEscape(&box);
+        });
+    }
+    return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
 
 int execDialog(QDialog* dialog)

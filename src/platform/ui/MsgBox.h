@@ -76,11 +76,16 @@ QString InputBox(const QString& prompt, const QString& title = QString(),
 // Runs a modal dialog and returns its result code (QDialog::Accepted or Rejected).
 int execDialog(QDialog* dialog);
 
-// Test hooks. A message responder answers every box instead of showing it; it gets the record
-// and returns the result (for input boxes it returns vb::OK or vb::Cancel and sets the text).
+// Test hooks. A message responder answers every box once it is up: the box is shown as the clerk
+// meets it (the windows behind it held) and the responder, given the record, returns the answer,
+// which the box's own button then gives (for input boxes vb::OK, with the text it sets typed into
+// the box, or vb::Cancel); kAnswerByEscape closes the box by the Escape key. A program without
+// windows (the command-line tools) shows no box: its responder's answer is returned as it stands.
 using MessageResponder = std::function<int(const MessageRecord&, QString* inputText)>;
 void setMessageResponder(MessageResponder responder);
 bool hasMessageResponder();
+// A responder's answer that closes the box by the Escape key, as the clerk may.
+constexpr int kAnswerByEscape = -1;
 
 // A dialog responder gets each modal dialog (already shown) and must close it (accept or
 // reject) or return the result it wants.

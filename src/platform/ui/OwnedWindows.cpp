@@ -98,9 +98,13 @@ protected:
     }
 };
 
+// Runs at the start of every application of the process, the command-line tools' (which have no
+// windows, and a core application only) included: the watch is installed where there are windows.
 void watchTheWorkingWindow()
 {
-    qApp->installEventFilter(new WorkingWindowWatch(qApp));
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (app)
+        app->installEventFilter(new WorkingWindowWatch(app));
 }
 
 } // namespace
