@@ -384,7 +384,7 @@ QStringList columnsChanged(const DetailRow& row, const QStringList& own)
     for (const QString& c : own)
         if (!listed(row.kept, c))
             written.insert(c, row.value(c));
-    const QVariantMap changed = changedColumns(written, row.read.values);
+    const QVariantMap changed = changedColumns(written, row.read.values, row.typed);
     QStringList out;
     for (const QString& c : own)
         if (changed.contains(c))

@@ -185,6 +185,8 @@ enum class DetailRowState
 // whose value it changes over `read` (changedColumns): a row that changes none is not written, so it
 // keeps its user and stamp. `kept` lists columns the window shows but the clerk cannot change there
 // (disabled or read-only): a stored row keeps what it holds in them, a new row is given the value.
+// `typed` lists columns whose cell the clerk typed a value into (typedOver): written whenever the
+// value is not the one read, so a typed "NA" or 0 over a stored blank is stored.
 struct DetailRow
 {
     DetailRowState state = DetailRowState::Stored;
@@ -192,6 +194,7 @@ struct DetailRow
     QVariantList storedItem;
     RowAsRead read;
     QStringList kept;
+    QStringList typed;
 
     QVariant value(const QString& column) const;
     qint64 serial(const DetailTableSpec& spec) const;

@@ -719,30 +719,44 @@ void TestInspectionWindow::saveChecksEveryRowFirst()
 
 void TestInspectionWindow::theWorkPermitNumberTakesTypingWhateverThePermitsSay_data()
 {
-    QTest::addColumn<QString>("reach"); // how the clerk reaches the cell
+    QTest::addColumn<QString>("opening"); // the button that opens the inspection
+    QTest::addColumn<QString>("reach");   // how the clerk reaches the cell
     QTest::addColumn<QString>("permits");
+    QTest::addColumn<QString>("typed");
     for (const char* permits : {"N", "Y"}) {
-        QTest::addRow("a click on it, permits %s", permits) << "click" << permits;
-        QTest::addRow("a double-click on it, permits %s", permits) << "double-click" << permits;
-        QTest::addRow("Tab from the permit before it, permits %s", permits) << "tab" << permits;
+        QTest::addRow("a click on it, permits %s", permits) << "cmdEdit" << "click" << permits << "na-77";
+        QTest::addRow("a double-click on it, permits %s", permits)
+            << "cmdEdit" << "double-click" << permits << "na-77";
+        QTest::addRow("Tab from the permit before it, permits %s", permits)
+            << "cmdEdit" << "tab" << permits << "na-77";
     }
+    // "NA" is a value the clerk types like any other, not a field left blank.
+    QTest::newRow("NA on a new inspection, a click on it, permits N") << "cmdNew" << "click" << "N" << "na";
+    QTest::newRow("NA on a new inspection, Tab from the permit before it, permits Y")
+        << "cmdNew" << "tab" << "Y" << "na";
+    QTest::newRow("NA on Edit, a double-click on it, permits N") << "cmdEdit" << "double-click" << "N" << "na";
 }
 
 // A key staff member who needs no work permit (a citizen: both permit columns N) has his row
 // saved once the clerk types something in Work Permit No., as Save asks. The cell takes the
 // typing as the grid's other text cells do, however the clerk reaches it, at once: after Save's
 // refusal the cell is the grid's current one, and a click on it followed by typing at once must
-// not lose the keys while the grid waits to see whether a second click follows.
+// not lose the keys while the grid waits to see whether a second click follows. What was typed
+// is what is stored, and what the inspection shows when it is opened again.
 void TestInspectionWindow::theWorkPermitNumberTakesTypingWhateverThePermitsSay()
 {
+    QFETCH(QString, opening);
     QFETCH(QString, reach);
     QFETCH(QString, permits);
+    QFETCH(QString, typed);
+    const QString stored = typed.toUpper();
     Window w;
     test::Messages boxes;
     w.f()->show();
     w.f()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.f(), test::kWaitMs));
-    w.edit(QStringLiteral("REF/11"));
+    w.f()->txtRefNo->setText(QStringLiteral("REF/11"));
+    w.click(opening);
     w.fillTabs();
     w.inspectRows();
     EditableDetailGrid* m = w.f()->staff->model();
@@ -774,20 +788,29 @@ void TestInspectionWindow::theWorkPermitNumberTakesTypingWhateverThePermitsSay()
         QTest::keyClick(window, Qt::Key_Tab);
     }
     // Each key goes where the focus is, as the keyboard's do.
-    for (const QChar c : QStringLiteral("na-77"))
+    for (const QChar c : typed)
         QTest::keyClick(window, c.toLatin1());
     QTest::keyClick(window, Qt::Key_Tab);
+    QCOMPARE(rs->valueAt(row, "vWPNo").toString(), stored);
+    boxes.clear();
+    w.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{t::kSaved});
+    QCOMPARE(rows("regFUStaff", "vStaffName = 'FAY' AND vWPNo = ? AND vWP = ? AND cWPSO = ?",
+                  {stored, permits, permits}),
+             1);
+
+    // Opened again, the cell shows what was typed, and a Save of it unchanged is taken.
+    w.edit(QStringLiteral("REF/11"));
+    rs = w.f()->staff->recordset();
+    QCOMPARE(rs->valueAt(row, "vStaffName").toString(), QStringLiteral("FAY"));
+    QCOMPARE(rs->valueAt(row, "vWPNo").toString(), stored);
     if (const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR"); !shots.isEmpty())
         w.f()->grab().save(shots +
                            QStringLiteral("/frmInspectionDetails-work-permit-%1.png")
                                .arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
-    QCOMPARE(rs->valueAt(row, "vWPNo").toString(), QStringLiteral("NA-77"));
     boxes.clear();
     w.click("cmdSave");
     QCOMPARE(boxes.texts(), QStringList{t::kSaved});
-    QCOMPARE(rows("regFUStaff", "vStaffName = 'FAY' AND vWPNo = 'NA-77' AND vWP = ? AND cWPSO = ?",
-                  {permits, permits}),
-             1);
 }
 
 void TestInspectionWindow::aFailedSaveKeepsTheScreenAndASecondSaveWritesOnce()
