@@ -254,8 +254,8 @@ std::optional<ChecklistApplication> findChecklistApplication(Connection& connect
             "LEFT JOIN regContrCat c ON c.npCategoryId = p.nCategoryId "
             "LEFT JOIN regContrClass k ON k.npClassId = p.nClassApplied "
             "LEFT JOIN regContrTypes t ON t.npTypeId = p.nTypeId "
-            "WHERE ") + where +
-            QStringLiteral(" ORDER BY p.dAppRecptDate DESC, p.npCtrId DESC, p.npRegProcId DESC"),
+            "WHERE ") +
+            where + QStringLiteral(" ORDER BY p.dAppRecptDate DESC, p.npCtrId DESC, p.npRegProcId DESC"),
         values, &e, &found);
     if (e || !found || v.size() < 19) {
         setError(error, e);

@@ -724,17 +724,26 @@ void TestInspectionWindow::theWorkPermitNumberTakesTypingWhateverThePermitsSay_d
     QTest::addColumn<QString>("permits");
     QTest::addColumn<QString>("typed");
     for (const char* permits : {"N", "Y"}) {
-        QTest::addRow("a click on it, permits %s", permits) << "cmdEdit" << "click" << permits << "na-77";
-        QTest::addRow("a double-click on it, permits %s", permits)
-            << "cmdEdit" << "double-click" << permits << "na-77";
-        QTest::addRow("Tab from the permit before it, permits %s", permits)
-            << "cmdEdit" << "tab" << permits << "na-77";
+        QTest::addRow("a click on it, permits %s", permits) << "cmdEdit"
+                                                            << "click" << permits << "na-77";
+        QTest::addRow("a double-click on it, permits %s", permits) << "cmdEdit"
+                                                                   << "double-click" << permits << "na-77";
+        QTest::addRow("Tab from the permit before it, permits %s", permits) << "cmdEdit"
+                                                                            << "tab" << permits << "na-77";
     }
     // "NA" is a value the clerk types like any other, not a field left blank.
-    QTest::newRow("NA on a new inspection, a click on it, permits N") << "cmdNew" << "click" << "N" << "na";
-    QTest::newRow("NA on a new inspection, Tab from the permit before it, permits Y")
-        << "cmdNew" << "tab" << "Y" << "na";
-    QTest::newRow("NA on Edit, a double-click on it, permits N") << "cmdEdit" << "double-click" << "N" << "na";
+    QTest::newRow("NA on a new inspection, a click on it, permits N") << "cmdNew"
+                                                                      << "click"
+                                                                      << "N"
+                                                                      << "na";
+    QTest::newRow("NA on a new inspection, Tab from the permit before it, permits Y") << "cmdNew"
+                                                                                      << "tab"
+                                                                                      << "Y"
+                                                                                      << "na";
+    QTest::newRow("NA on Edit, a double-click on it, permits N") << "cmdEdit"
+                                                                 << "double-click"
+                                                                 << "N"
+                                                                 << "na";
 }
 
 // A key staff member who needs no work permit (a citizen: both permit columns N) has his row

@@ -999,25 +999,39 @@ void TestChecklistEntry::aSaveOverAnApplicationAnotherClerkChangedIsRefused_data
     QTest::addColumn<QString>("told");    // the box after the stored data is read again
     QTest::newRow("a sub-type another clerk chose, Yes reads again")
         << "UPDATE regProcessing SET nSubTypeId = 91 WHERE npCtrId = 300" << int(vb::Yes) << "Wiring"
-        << "Wiring" << "REG/79" << "";
+        << "Wiring"
+        << "REG/79"
+        << "";
     QTest::newRow("a sub-type another clerk chose, No keeps the typing")
         << "UPDATE regProcessing SET nSubTypeId = 91 WHERE npCtrId = 300" << int(vb::No) << "Wiring"
-        << "Lighting" << "REG/79" << "";
+        << "Lighting"
+        << "REG/79"
+        << "";
     QTest::newRow("a category another clerk changed")
         << "UPDATE regProcessing SET nCategoryId = 2 WHERE npCtrId = 300" << int(vb::Yes) << ""
-        << "" << "REG/79" << "";
+        << ""
+        << "REG/79"
+        << "";
     QTest::newRow("another application changed: the save lands")
         << "UPDATE regProcessing SET nCategoryId = 2 WHERE npCtrId = 100" << 0 << "Lighting"
-        << "Lighting" << "REG/79" << "";
+        << "Lighting"
+        << "REG/79"
+        << "";
     QTest::newRow("renamed with a new class, Yes reads it under its new reference")
         << "UPDATE regProcessing SET vCtrRefNo = 'REG/80', nClassApplied = 3 WHERE npCtrId = 300"
-        << int(vb::Yes) << "" << "" << "REG/80" << referencetext::kNowUnder.arg("REG/79", "REG/80");
+        << int(vb::Yes) << ""
+        << ""
+        << "REG/80" << referencetext::kNowUnder.arg("REG/79", "REG/80");
     QTest::newRow("renamed with a new class, No keeps the typing")
         << "UPDATE regProcessing SET vCtrRefNo = 'REG/80', nClassApplied = 3 WHERE npCtrId = 300"
-        << int(vb::No) << "" << "Lighting" << "REG/79" << "";
-    QTest::newRow("removed, Yes empties the window") << "DELETE FROM regProcessing WHERE npCtrId = 300"
-                                                      << int(vb::Yes) << "" << "" << ""
-                                                      << referencetext::kGoneMeanwhile.arg("REG/79");
+        << int(vb::No) << ""
+        << "Lighting"
+        << "REG/79"
+        << "";
+    QTest::newRow("removed, Yes empties the window")
+        << "DELETE FROM regProcessing WHERE npCtrId = 300" << int(vb::Yes) << ""
+        << ""
+        << "" << referencetext::kGoneMeanwhile.arg("REG/79");
 }
 
 // Two clerks: the checklist entry writes the application's category and sub-type back only while

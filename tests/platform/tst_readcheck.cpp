@@ -186,8 +186,9 @@ void TestReadCheck::aValueTypedIsAChangeUnlessItIsTheValueRead()
     QFETCH(bool, change);
     const QString what = QStringLiteral("%1 typed over %2 read").arg(valueWords(typed), valueWords(loaded));
     const bool typedOne = typedOver(typed, loaded);
-    const QVariantMap changed = changedColumns({{QStringLiteral("vWPNo"), typed}}, {{QStringLiteral("VWPNO"), loaded}},
-                                               typedOne ? QStringList{QStringLiteral("vwpno")} : QStringList());
+    const QVariantMap changed =
+        changedColumns({{QStringLiteral("vWPNo"), typed}}, {{QStringLiteral("VWPNO"), loaded}},
+                       typedOne ? QStringList{QStringLiteral("vwpno")} : QStringList());
     QVERIFY2(changed.isEmpty() != change,
              qPrintable(what + (change ? QStringLiteral(": not written") : QStringLiteral(": written"))));
 }

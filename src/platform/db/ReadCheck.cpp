@@ -134,7 +134,7 @@ QVariantMap changedColumns(const QVariantMap& written, const QVariantMap& read, 
                 was = r.value();
             }
         const bool same = typed.contains(it.key(), Qt::CaseInsensitive) ? sameStoredValue(it.value(), was)
-                                                                         : sameWrittenValue(it.value(), was);
+                                                                        : sameWrittenValue(it.value(), was);
         if (!found || !same)
             out.insert(it.key(), it.value());
     }
