@@ -17,6 +17,7 @@
 #include "inspection/frmInspectionDetails.h"
 #include "intake/frmCheckListAfterInsp.h"
 #include "platform/db/SqlValues.h"
+#include "register/ReferenceColumns.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/ui/FlexGrid.h"
 #include "shell/MDIVekReg.h"
@@ -91,6 +92,8 @@ private slots:
     void deleteAsksAndKeepsTheDeclaredRows();
     void aDeleteOverAnotherClerksSaveIsOneBoxOfferingToReadAgain_data();
     void aDeleteOverAnotherClerksSaveIsOneBoxOfferingToReadAgain();
+    void afterARefusedSaveTheApplicationIsReadWhereItIsNow_data();
+    void afterARefusedSaveTheApplicationIsReadWhereItIsNow();
     void boardPaper();
     void aFailedBoardPaperSaysSoAndWritesNothing_data();
     void aFailedBoardPaperSaysSoAndWritesNothing();
@@ -935,6 +938,75 @@ void TestInspectionWindow::aDeleteOverAnotherClerksSaveIsOneBoxOfferingToReadAga
         QCOMPARE(boxes.last().text, t::kDeleted);
         QCOMPARE(rows("regAppInspection"), 0);
     }
+}
+
+void TestInspectionWindow::afterARefusedSaveTheApplicationIsReadWhereItIsNow_data()
+{
+    QTest::addColumn<QString>("theirs"); // what another clerk did meanwhile: "rename" or "remove"
+    QTest::newRow("renamed: read under its new reference") << "rename";
+    QTest::newRow("removed: the window is emptied") << "remove";
+}
+
+// A save refused because another clerk renamed or removed the application meanwhile writes
+// nothing; Cancel then reads the stored data again where the application is now, by its location,
+// contractor and serial: under its new reference, saying so, with nothing typed left; or, where it
+// is gone, an empty window that says so. Nothing is shown as stored that is not.
+void TestInspectionWindow::afterARefusedSaveTheApplicationIsReadWhereItIsNow()
+{
+    QFETCH(QString, theirs);
+    Window w;
+    test::Messages boxes;
+    w.edit(QStringLiteral("REF/11"));
+    w.fillTabs();
+    w.inspectRows();
+    w.click("cmdSave");
+    QCOMPARE(boxes.last().text, t::kSaved);
+    w.click("cmdEdit");
+    w.f()->txtTeamMem1->setText(QStringLiteral("TYPED NOT SAVED"));
+    auto other = test::extraConnection(QStringLiteral("clerk1"));
+    DbError e;
+    if (theirs == QLatin1String("rename")) {
+        // The server carries a rename on PostgreSQL; on SQLite the rename's own statements do.
+        QVERIFY2(other->exec(QStringLiteral("UPDATE regProcessing SET vCtrRefNo = 'REF/11B' WHERE npCtrId = 7"),
+                             {}, &e),
+                 qPrintable(e.text));
+        if (test::currentEngine() == Engine::SQLite)
+            for (const ReferenceColumn& c : ReferenceColumns::renamed()) {
+                QVariantList values{QStringLiteral("REF/11B"), QStringLiteral("REF/11"), QStringLiteral("LOC1")};
+                if (c.tie != RowTie::LocationOnly)
+                    values << 7;
+                if (c.tie == RowTie::LocationContractorAndSerial)
+                    values << 1;
+                QVERIFY2(other->exec(ReferenceColumns::updateSql(c), values, &e), qPrintable(e.text));
+            }
+    } else {
+        for (const char* table : {"regAppInspection", "regAEIWrkLoc"})
+            sql(QStringLiteral("DELETE FROM %1 WHERE npCtrId = 7").arg(QLatin1String(table)));
+        sql(QStringLiteral("DELETE FROM regProcessing WHERE npCtrId = 7"));
+    }
+    boxes.clear();
+    w.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{referencetext::kNoLongerNamed.arg(QStringLiteral("REF/11"))});
+    QCOMPARE(rows("regAppInspection", "vInspName1 = 'TYPED NOT SAVED'"), 0);
+    boxes.clear();
+    w.click("cmdCancel");
+    QVERIFY(!w.f()->cmdSave->isEnabled());
+    if (theirs == QLatin1String("rename")) {
+        QCOMPARE(boxes.texts(), QStringList{referencetext::kNowUnder.arg("REF/11", "REF/11B")});
+        QCOMPARE(w.f()->txtRefNo->text(), QStringLiteral("REF/11B"));
+        QCOMPARE(w.f()->boundKey().refNo, QStringLiteral("REF/11B"));
+        QCOMPARE(w.f()->txtFirmName->text(), QStringLiteral("ACME BUILDERS"));
+        QCOMPARE(w.f()->txtTeamMem1->text(), QStringLiteral("INSPECTOR ONE"));
+        QCOMPARE(rows("regAppInspection", "vfkRefNo = 'REF/11B' AND vInspName1 = 'INSPECTOR ONE'"), 1);
+    } else {
+        QCOMPARE(boxes.texts(), QStringList{referencetext::kGoneMeanwhile.arg("REF/11")});
+        QVERIFY(!w.f()->boundKey().isValid());
+        for (QLineEdit* box : {w.f()->txtRefNo, w.f()->txtFirmName, w.f()->txtClassApplied, w.f()->txtTeamMem1})
+            QCOMPARE(box->text(), QString());
+        QCOMPARE(w.f()->staff->recordset()->recordCount(), 0);
+    }
+    if (const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR"); !shots.isEmpty())
+        w.f()->grab().save(shots + QStringLiteral("/frmInspectionDetails-read-again-%1.png").arg(theirs));
 }
 
 void TestInspectionWindow::boardPaper()
