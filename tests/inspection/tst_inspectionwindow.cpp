@@ -907,10 +907,7 @@ void TestInspectionWindow::aDeleteOverAnotherClerksSaveIsOneBoxOfferingToReadAga
     QFETCH(bool, readAgain);
     Window w;
     test::Messages boxes;
-    w.edit(QStringLiteral("REF/11"));
-    w.fillTabs();
-    w.inspectRows();
-    w.click("cmdSave");
+    w.saveInspected();
     QCOMPARE(boxes.last().text, t::kSaved);
     auto other = test::extraConnection(QStringLiteral("clerk1"));
     DbError e;
@@ -956,10 +953,7 @@ void TestInspectionWindow::afterARefusedSaveTheApplicationIsReadWhereItIsNow()
     QFETCH(QString, theirs);
     Window w;
     test::Messages boxes;
-    w.edit(QStringLiteral("REF/11"));
-    w.fillTabs();
-    w.inspectRows();
-    w.click("cmdSave");
+    w.saveInspected();
     QCOMPARE(boxes.last().text, t::kSaved);
     w.click("cmdEdit");
     w.f()->txtTeamMem1->setText(QStringLiteral("TYPED NOT SAVED"));
