@@ -384,7 +384,7 @@ QStringList columnsChanged(const DetailRow& row, const QStringList& own)
     for (const QString& c : own)
         if (!listed(row.kept, c))
             written.insert(c, row.value(c));
-    const QVariantMap changed = changedColumns(written, row.read.values);
+    const QVariantMap changed = changedColumns(written, row.read.values, row.typed);
     QStringList out;
     for (const QString& c : own)
         if (changed.contains(c))
@@ -638,6 +638,36 @@ AppDetailKey matchedKey(const QSqlQuery& q)
     key.applTypeId = q.value(3).toLongLong();
     key.regProcId = q.value(4).toLongLong();
     return key;
+}
+
+std::optional<AppDetailKey> applicationNow(Connection& connection, const AppDetailKey& key, DbError* error)
+{
+    QString where = QStringLiteral("cpLocCode = ? AND npCtrId = ?");
+    QVariantList values{key.locCode.trimmed(), key.ctrId};
+    if (key.regProcId != 0) {
+        where += QStringLiteral(" AND npRegProcId = ?");
+        values << key.regProcId;
+    } else {
+        where += QStringLiteral(" AND npApplTypeId = ?");
+        values << key.applTypeId;
+    }
+    QSqlQuery q(connection.database());
+    if (!connection.exec(q,
+                         QStringLiteral("SELECT vCtrRefNo, npApplTypeId, npRegProcId FROM regProcessing WHERE ") +
+                             where + QStringLiteral(" ORDER BY npRegProcId"),
+                         values, error))
+        return std::nullopt;
+    std::optional<AppDetailKey> now;
+    while (q.next()) {
+        AppDetailKey found = key;
+        found.refNo = q.value(0).toString().trimmed();
+        found.applTypeId = q.value(1).toLongLong();
+        if (key.regProcId != 0)
+            found.regProcId = q.value(2).toLongLong();
+        if (!now || found.refNo.compare(key.refNo.trimmed(), Qt::CaseInsensitive) == 0)
+            now = found;
+    }
+    return now;
 }
 
 bool lockLoadedReferences(Connection& connection, const QList<AppDetailKey>& keys, DbError* error)

@@ -85,6 +85,13 @@ QString applicationMatchQuery(const QString& refNo, const ApplicationMatch& matc
 // The key of the row `row` is on, read by applicationMatchQuery.
 AppDetailKey matchedKey(const QSqlQuery& row);
 
+// The application `key` names as it is stored now, found by its location, contractor and serial
+// (without a serial: the contractor's application of the key's type at the location, the one that
+// still carries the key's reference first), whatever reference it carries now: the key with that
+// reference. Nullopt when it is gone (or on an error, which `error` then holds).
+std::optional<AppDetailKey> applicationNow(Connection& connection, const AppDetailKey& key,
+                                           DbError* error = nullptr);
+
 // Whether the references a window loaded still name their applications, for a save that writes by
 // reference: lockApplicationReference for each key (location, contractor, serial, reference), in the
 // order of contractor and serial so that two saves over the same applications never wait for each
@@ -185,6 +192,8 @@ enum class DetailRowState
 // whose value it changes over `read` (changedColumns): a row that changes none is not written, so it
 // keeps its user and stamp. `kept` lists columns the window shows but the clerk cannot change there
 // (disabled or read-only): a stored row keeps what it holds in them, a new row is given the value.
+// `typed` lists columns whose cell the clerk typed a value into (typedOver): written whenever the
+// value is not the one read, so a typed "NA" or 0 over a stored blank is stored.
 struct DetailRow
 {
     DetailRowState state = DetailRowState::Stored;
@@ -192,6 +201,7 @@ struct DetailRow
     QVariantList storedItem;
     RowAsRead read;
     QStringList kept;
+    QStringList typed;
 
     QVariant value(const QString& column) const;
     qint64 serial(const DetailTableSpec& spec) const;

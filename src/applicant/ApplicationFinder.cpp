@@ -109,8 +109,25 @@ bool ApplicationFinder::searchBound()
 {
     if (!m_key.isValid())
         return false;
+    const QString was = m_key.refNo.trimmed();
+    DbError e;
+    const std::optional<AppDetailKey> now = applicationNow(cnVEK(), m_key, &e);
+    if (e) {
+        ShowDbError(e);
+    } else if (!now) {
+        clear();
+        if (m_clearing)
+            m_clearing();
+        MsgBox(referencetext::kGoneMeanwhile.arg(was), vb::OKOnly | vb::Exclamation, m_texts.title);
+        return false;
+    } else {
+        m_key = *now;
+    }
     showBound();
-    return m_search && m_search();
+    const bool found = m_search && m_search();
+    if (found && m_key.refNo.compare(was, Qt::CaseInsensitive) != 0)
+        MsgBox(referencetext::kNowUnder.arg(was, m_key.refNo), vb::OKOnly | vb::Information, m_texts.title);
+    return found;
 }
 
 ApplicationFinder::Discard ApplicationFinder::askDiscard()

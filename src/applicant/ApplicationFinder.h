@@ -70,7 +70,8 @@ FinderList openApplicationsList(int refWidth);
 // search reads `txtRefNo` and ends in settleSearch() (or calls bind() and, after its loads,
 // setFound(true); on a refusal refused()). Every load, save and row delete of the window takes
 // key(), never the text then in the reference box. The finder reads the database only through its
-// pick list, the sections and the callbacks the window gives.
+// pick list, the sections, the callbacks the window gives and, to search the bound application
+// again, where that application is now (applicationNow).
 class ApplicationFinder : public QObject
 {
     Q_OBJECT
@@ -97,6 +98,9 @@ public:
         m_search = std::move(search);
         m_pending = std::move(pending);
     }
+    // What empties the window's record (its header, tabs and grids, as New leaves them): run by
+    // searchBound when the bound application is gone.
+    void setClearing(std::function<void()> clearing) { m_clearing = std::move(clearing); }
 
     const AppDetailKey& key() const { return m_key; }
     // The key, for the grids' key sources.
@@ -115,7 +119,11 @@ public:
     void showBound();
     // Nothing bound, nothing found, the reference and the firm name empty (New).
     void clear();
-    // The bound application searched again (Cancel): false, nothing done, when none is bound.
+    // The bound application searched again (Cancel, and reading the stored data again after a
+    // refused save) where it is now, by its location, contractor and serial: under its new
+    // reference, which the box then shows and a box tells, when another user renamed it. When it is
+    // gone, a box says so and nothing stays bound or shown (the clearing hook). False, nothing done,
+    // when none is bound; false when it is gone or the search refuses it.
     bool searchBound();
 
     // cmdList: the pick list into txtRefNo, then the search of the row picked. No row:
@@ -173,6 +181,7 @@ private:
     FinderList m_list;
     std::function<bool()> m_search;
     std::function<bool()> m_pending;
+    std::function<void()> m_clearing;
     AppDetailKey m_key;
     bool m_found = false;
 };

@@ -413,6 +413,8 @@ DetailChanges DetailGridSection::changes() const
             if (m_rs->fieldIndex(f) < 0 || m_untouched.contains(f, Qt::CaseInsensitive))
                 continue;
             QVariant v = m_rs->valueAt(row, f);
+            if (!isNew && typedOver(v, m_rs->originalValueAt(row, m_rs->fieldIndex(f))))
+                r.typed << f;
             if (const StoreRule rule = m_storeRules.value(f.toLower()))
                 v = rule(v);
             r.values.insert(f, v);

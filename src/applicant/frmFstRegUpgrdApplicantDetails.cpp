@@ -73,6 +73,11 @@ void frmFstRegUpgrdApplicantDetails::buildHeader(QVBoxLayout* body)
     m_finder->addHeaderRow(body);
     m_finder->setList(openApplicationsList(1500));
     m_finder->setHooks([this] { return search(); }, [this] { return m_guard->isEntering() && isDirty(); });
+    m_finder->setClearing([this] {
+        clearHeader();
+        m_shown = FirmProfile();
+        LoadAppProfile();
+    });
     m_finder->handControls(&txtRefNo, &cmdList, &cmdSearch, &txtFirmName);
 }
 

@@ -388,6 +388,7 @@ DetailRow InspectionStore::savedRow(InspectionGrid grid, const DetailRow& row, c
     // A stored row is checked on the columns the inspection writes of it (below); a delete on all
     // it read.
     out.read = row.read;
+    out.typed = row.typed;
     const DetailTableSpec& spec = AppDetailTables::spec(gridTable(grid));
     if (!spec.serialColumn.isEmpty())
         out.values.insert(spec.serialColumn, row.value(spec.serialColumn));

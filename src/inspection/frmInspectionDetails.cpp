@@ -147,6 +147,12 @@ void frmInspectionDetails::buildHeader(QVBoxLayout* body)
     m_finder->addHeaderRow(body, look);
     m_finder->setList(openApplicationsList(2000));
     m_finder->setHooks([this] { return search(); }, [this] { return m_guard->isEntering() && isDirty(); });
+    m_finder->setClearing([this] {
+        m_app = InspectedApplication();
+        for (QLineEdit* e : {txtClassApplied, txtCntrctType, txtSubType, txtCntrctCat})
+            e->clear();
+        loadAll();
+    });
     m_finder->handControls(&txtRefNo, &cmdList, &cmdSearch, &txtFirmName);
 }
 

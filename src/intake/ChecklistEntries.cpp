@@ -234,8 +234,11 @@ std::optional<LetterState> letterState(Connection& connection, const AnswerLineS
     return row.at(1).toLongLong() == 0 ? LetterState::NoShortfalls : LetterState::Ready;
 }
 
-std::optional<ChecklistApplication> findApplicationByRef(Connection& connection, const QString& locCode,
-                                                         const QString& refNo, DbError* error)
+namespace {
+
+// The first application `where` finds (the latest received first), as the checklist windows bind it.
+std::optional<ChecklistApplication> findChecklistApplication(Connection& connection, const QString& where,
+                                                             const QVariantList& values, DbError* error)
 {
     DbError e;
     bool found = false;
@@ -251,9 +254,9 @@ std::optional<ChecklistApplication> findApplicationByRef(Connection& connection,
             "LEFT JOIN regContrCat c ON c.npCategoryId = p.nCategoryId "
             "LEFT JOIN regContrClass k ON k.npClassId = p.nClassApplied "
             "LEFT JOIN regContrTypes t ON t.npTypeId = p.nTypeId "
-            "WHERE p.vCtrRefNo = ? AND p.cpLocCode = ? "
-            "ORDER BY p.dAppRecptDate DESC, p.npCtrId DESC, p.npRegProcId DESC"),
-        {refNo.trimmed(), locCode}, &e, &found);
+            "WHERE ") +
+            where + QStringLiteral(" ORDER BY p.dAppRecptDate DESC, p.npCtrId DESC, p.npRegProcId DESC"),
+        values, &e, &found);
     if (e || !found || v.size() < 19) {
         setError(error, e);
         return std::nullopt;
@@ -279,6 +282,23 @@ std::optional<ChecklistApplication> findApplicationByRef(Connection& connection,
                             {QStringLiteral("nTypeId"), v.at(17)},
                             {QStringLiteral("nSubTypeId"), v.at(18)}});
     return a;
+}
+
+} // namespace
+
+std::optional<ChecklistApplication> findApplicationByRef(Connection& connection, const QString& locCode,
+                                                         const QString& refNo, DbError* error)
+{
+    return findChecklistApplication(connection, QStringLiteral("p.vCtrRefNo = ? AND p.cpLocCode = ?"),
+                                    {refNo.trimmed(), locCode}, error);
+}
+
+std::optional<ChecklistApplication> findApplicationByKey(Connection& connection, const QString& locCode,
+                                                         qint64 ctrId, qint64 serial, DbError* error)
+{
+    return findChecklistApplication(connection,
+                                    QStringLiteral("p.cpLocCode = ? AND p.npCtrId = ? AND p.npRegProcId = ?"),
+                                    {locCode, ctrId, serial}, error);
 }
 
 QString ChecklistEntryStore::itemsQuery()

@@ -84,6 +84,11 @@ struct ChecklistApplication
 // Nothing when the location has none, or on an error (`error` tells which).
 std::optional<ChecklistApplication> findApplicationByRef(Connection& connection, const QString& locCode,
                                                          const QString& refNo, DbError* error = nullptr);
+// The application of `locCode`, `ctrId` and `serial` as it is stored now, whatever reference it
+// carries. Nothing when it is gone, or on an error (`error` tells which).
+std::optional<ChecklistApplication> findApplicationByKey(Connection& connection, const QString& locCode,
+                                                         qint64 ctrId, qint64 serial,
+                                                         DbError* error = nullptr);
 
 // Why an application's checklist lists no item, each mended in another window.
 enum class ChecklistGap

@@ -125,18 +125,9 @@ void ChecklistEntryWindow::buildLower(const QStringList& hiddenColumns, bool wit
     // While Save is enabled the close box is refused: answers not saved are never dropped unasked.
     m_guard = new EditGuard(this);
     m_guard->setSaveButton(cmdSave);
-    // Reading again after a save another user's save refused: Cancel, and the application found
-    // again (its codes as stored now, and the lines).
-    m_guard->setReload([this] {
-        if (!m_app) {
-            cmdCancel_Click();
-            return;
-        }
-        m_answers->hideEditors();
-        setViewing();
-        txtRefNo->setText(m_app->refNo);
-        cmdSearch_Click();
-    });
+    // Reading again after a save another user's save refused: the bound application where it is
+    // now (its reference, its codes and its lines as stored), or nothing where it is gone.
+    m_guard->setReload([this] { readStoredAgain(); });
     connect(cmdCancel, &QPushButton::clicked, this, &ChecklistEntryWindow::cmdCancel_Click);
     connect(cmdGenerate, &QPushButton::clicked, this, &ChecklistEntryWindow::cmdGenerate_Click);
     // A fixed border: the size the design gives, or what the layout needs when that is more.
@@ -185,6 +176,45 @@ void ChecklistEntryWindow::bind(const ChecklistApplication& app)
     txtFirmName->setText(app.firmName);
     showParticulars(app);
     loadItems();
+}
+
+void ChecklistEntryWindow::clearApplication()
+{
+    m_app.reset();
+    txtRefNo->clear();
+    txtFirmName->clear();
+    clearParticulars();
+    m_answers->clearRows();
+    msfGrid->setEnabled(false);
+}
+
+void ChecklistEntryWindow::readStoredAgain()
+{
+    m_answers->hideEditors();
+    setViewing();
+    // The remarks are never stored: what was typed there goes with the rest.
+    txtRemarks->clear();
+    if (!m_app) {
+        clearApplication();
+        return;
+    }
+    const ChecklistApplication was = *m_app;
+    DbError e;
+    const std::optional<ChecklistApplication> now =
+        findApplicationByKey(cnVEK(), was.locCode, was.ctrId, was.serial, &e);
+    if (!now) {
+        clearApplication();
+        if (e)
+            ShowDbError(e);
+        else
+            MsgBox(referencetext::kGoneMeanwhile.arg(was.refNo), vb::Exclamation, entrytext::kSystemTitle);
+        return;
+    }
+    WaitCursor wait;
+    bind(*now);
+    msfGrid->setEnabled(true);
+    if (now->refNo.compare(was.refNo, Qt::CaseInsensitive) != 0)
+        MsgBox(referencetext::kNowUnder.arg(was.refNo, now->refNo), vb::Information, entrytext::kSystemTitle);
 }
 
 bool ChecklistEntryWindow::cmdSearch_Click()

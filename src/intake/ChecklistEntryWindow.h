@@ -123,6 +123,14 @@ protected:
     void bind(const ChecklistApplication& app);
 
 private:
+    // Unbinds the application and empties every control of it.
+    void clearApplication();
+    // After Yes to reading the stored data again: the bound application found again by its
+    // location, contractor and serial and shown as stored, its new reference told when another
+    // user renamed it; where it is gone, the window is emptied and says so. Whatever was typed is
+    // dropped either way.
+    void readStoredAgain();
+
     std::unique_ptr<FormFrame> m_frame; // until the window is built
     QSize m_size;                       // twips
     QVBoxLayout* m_body = nullptr;

@@ -68,6 +68,13 @@ void frmCheckListEntry::showParticulars(const ChecklistApplication& app)
     cmbSubType->setCurrentIndex(app.subTypeId > 0 && stored > 0 ? stored : 0);
 }
 
+void frmCheckListEntry::clearParticulars()
+{
+    for (QLabel* l : {txtApplType, txtCat, txtClass, txtCntrctType})
+        l->clear();
+    cmbSubType->clear();
+}
+
 bool frmCheckListEntry::LoadChecklistItems()
 {
     answers()->clearRows();

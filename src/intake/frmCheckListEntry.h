@@ -30,6 +30,7 @@ public:
 
 protected:
     void showParticulars(const ChecklistApplication& app) override;
+    void clearParticulars() override;
     bool loadItems() override { return LoadChecklistItems(); }
     bool saveLines(DbError* error) override;
     AnswerLineScope scope() const override;

@@ -106,6 +106,10 @@ void frmRegContDet::buildHeader(QVBoxLayout* body)
     m_finder->setList(
         {RegisteredDetailsStore::pickListQuery(), [] { return QVariantList{gstrLocCode}; }, 1500});
     m_finder->setHooks([this] { return search(); }, [this] { return m_guard->isEntering() && isDirty(); });
+    m_finder->setClearing([this] {
+        clearHeader();
+        LoadAppProfile();
+    });
     m_finder->handControls(&txtRefNo, &cmdList, &cmdSearch, &txtFirmName);
 }
 

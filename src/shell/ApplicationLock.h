@@ -11,6 +11,15 @@ namespace referencetext {
 inline const QString kNoLongerNamed =
     QStringLiteral("The reference number %1 no longer names the application: another user changed or removed "
                    "it meanwhile. Nothing was saved; search for it again.");
+// Read again after a refused save: the application (%1, the reference the window had) is now
+// under another reference (%2).
+inline const QString kNowUnder =
+    QStringLiteral("Another user changed the reference number %1 meanwhile: the application is now %2. "
+                   "It is shown as stored.");
+// Read again after a refused save: the application (%1) is no longer stored.
+inline const QString kGoneMeanwhile =
+    QStringLiteral("The application %1 is no longer stored: another user removed it meanwhile. What you "
+                   "typed was cleared.");
 } // namespace referencetext
 
 // An application as a save of its rows names it: its location, its contractor, the reference the

@@ -110,6 +110,10 @@ void frmTempRegApplicantDetails::buildHeader(QVBoxLayout* body)
     m_finder->setList(
         {TempRegStore::pickListQuery(cnVEK().engine()), [] { return QVariantList{gstrLocCode}; }, 2000});
     m_finder->setHooks([this] { return search(); }, [this] { return isEntering() && isDirty(); });
+    m_finder->setClearing([this] {
+        clearHeader();
+        LoadTempProfile();
+    });
     m_finder->handControls(&txtRefNo, &cmdList, &cmdSearch, &txtFirmName);
     // A reference typed after a delete names a file Edit and Delete may look for.
     connect(txtRefNo, &QLineEdit::textEdited, this, [this] {

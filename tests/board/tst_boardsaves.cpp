@@ -801,7 +801,8 @@ private slots:
     // changed: the Board approved the registered firm in class 3, Change of Basic Info (at its location
     // or at another) then gave it class 2 (application, register and reference), and the clerk who had
     // opened the meeting before saves it back as it was, or with a remark alone: the application keeps
-    // class 2, its date and its stamp. A class the clerk changes is written.
+    // class 2, its date and its stamp. A class the clerk changes is written, and so is the decision's
+    // class when the clerk changes the decision alone.
     void anUnchangedDecisionLeavesTheApplicationAsItStands_data()
     {
         QTest::addColumn<QString>("renamedAt");
@@ -815,6 +816,8 @@ private slots:
                                                              << "remark" << qint64(2);
         QTest::newRow("at another location, the class changed") << "LOC2"
                                                                 << "class" << qint64(1);
+        QTest::newRow("at another location, the decision changed alone") << "LOC2"
+                                                                         << "decision" << qint64(3);
     }
     void anUnchangedDecisionLeavesTheApplicationAsItStands()
     {
@@ -854,6 +857,8 @@ private slots:
             row.remark = QStringLiteral("seal checked");
         else if (change == QLatin1String("class"))
             row.classDecided = 1;
+        else if (change == QLatin1String("decision"))
+            row.decision = Rejected;
         DbError e;
         const BoardSaveOutcome out =
             DecisionStore(cnVEK(), QStringLiteral("LOC1"), clerkId()).save(m, {row}, kNow, &e);
@@ -861,7 +866,7 @@ private slots:
         QCOMPARE(out.statusRows, 0);
         QCOMPARE(number(QStringLiteral("SELECT nClassApproved FROM regProcessing WHERE npCtrId = 1")),
                  approved);
-        if (change != QLatin1String("class"))
+        if (change.isEmpty() || change == QLatin1String("remark"))
             QCOMPARE(storedRows(application), changed);
         QCOMPARE(number(QStringLiteral("SELECT nClassApproved FROM regMBMeetDtls")),
                  change == QLatin1String("class") ? 1 : 3);

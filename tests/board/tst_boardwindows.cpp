@@ -1274,19 +1274,25 @@ private slots:
 
     // The submission lists the clerk's own location's applications alone, as the decision window
     // does: those of other locations are not offered, a line under the grid names their locations,
-    // how many wait and who submits and decides them, and a save records the clerk's own alone.
+    // how many wait and who submits and decides them, and a save records the clerk's own alone. The
+    // line goes with the list it belongs to: the other body chosen, or Cancel, leaves none.
     void aSubmissionOffersOnlyThisLocationsApplicationsAndNamesWhereTheOthersWait_data()
     {
         QTest::addColumn<bool>("board");
         QTest::addColumn<bool>("elsewhere"); // applications of BR2 and BR3 wait for the submission
-        QTest::newRow("Management, BR2 and BR3 waiting") << false << true;
-        QTest::newRow("Board, BR2 and BR3 waiting") << true << true;
-        QTest::newRow("Board, no other location waiting: no line") << true << false;
+        QTest::addColumn<QString>("then");   // after the list: "" saves, "option" or "cancel"
+        QTest::newRow("Management, BR2 and BR3 waiting") << false << true << "";
+        QTest::newRow("Board, BR2 and BR3 waiting") << true << true << "";
+        QTest::newRow("Board, no other location waiting: no line") << true << false << "";
+        QTest::newRow("Management, BR2 and BR3 waiting, then the Board chosen: no line")
+            << false << true << "option";
+        QTest::newRow("Board, BR2 and BR3 waiting, then Edit and Cancel: no line") << true << true << "cancel";
     }
     void aSubmissionOffersOnlyThisLocationsApplicationsAndNamesWhereTheOthersWait()
     {
         QFETCH(bool, board);
         QFETCH(bool, elsewhere);
+        QFETCH(QString, then);
         const QDate today = QDate::currentDate();
         const int ready = board ? 30 : 20;
         const int submitted = board ? 35 : 25;
@@ -1325,6 +1331,22 @@ private slots:
             snapshot(sub, QStringLiteral("frmMBSub-two-locations"));
         } else {
             QVERIFY2(!line->isVisibleTo(&sub) || line->text().isEmpty(), qPrintable(line->text()));
+        }
+        if (!then.isEmpty()) {
+            if (then == QLatin1String("option")) {
+                (board ? sub.optMgmt : sub.optBoard)->click();
+            } else {
+                sub.cmdEdit->click();
+                tick(sub, 1);
+                sub.cmdCancel->click();
+            }
+            QCOMPARE(sub.msfGrid->rows(), 1);
+            QVERIFY2(!line->isVisibleTo(&sub) || line->text().isEmpty(),
+                     qPrintable(QStringLiteral("the line of the list no longer shown stays: ") + line->text()));
+            for (const auto& [key, loc] : std::as_const(apps))
+                QCOMPARE(statusRows(key, submitted), 0);
+            QVERIFY2(messages.count() == 0, qPrintable(messages.texts().join(QLatin1Char('\n'))));
+            return;
         }
         sub.cmdEdit->click();
         tick(sub, 1);

@@ -95,6 +95,15 @@ struct Window : test::AppWindowDriver<frmInspectionDetails>
         type(f()->safetyGear->model(), 0, "nActualQty", "10");
         type(f()->safetyGear->model(), 0, "nEqpActage", "1");
     }
+    // The inspection of `ref` opened with Edit, its tabs and the declared rows of REF/11 filled,
+    // and saved.
+    void saveInspected(const QString& ref = QStringLiteral("REF/11"))
+    {
+        edit(ref);
+        fillTabs();
+        inspectRows();
+        click("cmdSave");
+    }
     // A new inspection of `ref`, its tabs and the declared rows of REF/11 filled (not saved).
     void enterNew(const QString& ref = QStringLiteral("REF/11"))
     {

@@ -17,6 +17,7 @@
 #include "inspection/frmInspectionDetails.h"
 #include "intake/frmCheckListAfterInsp.h"
 #include "platform/db/SqlValues.h"
+#include "register/ReferenceColumns.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/ui/FlexGrid.h"
 #include "shell/MDIVekReg.h"
@@ -91,6 +92,8 @@ private slots:
     void deleteAsksAndKeepsTheDeclaredRows();
     void aDeleteOverAnotherClerksSaveIsOneBoxOfferingToReadAgain_data();
     void aDeleteOverAnotherClerksSaveIsOneBoxOfferingToReadAgain();
+    void afterARefusedSaveTheApplicationIsReadWhereItIsNow_data();
+    void afterARefusedSaveTheApplicationIsReadWhereItIsNow();
     void boardPaper();
     void aFailedBoardPaperSaysSoAndWritesNothing_data();
     void aFailedBoardPaperSaysSoAndWritesNothing();
@@ -719,30 +722,53 @@ void TestInspectionWindow::saveChecksEveryRowFirst()
 
 void TestInspectionWindow::theWorkPermitNumberTakesTypingWhateverThePermitsSay_data()
 {
-    QTest::addColumn<QString>("reach"); // how the clerk reaches the cell
+    QTest::addColumn<QString>("opening"); // the button that opens the inspection
+    QTest::addColumn<QString>("reach");   // how the clerk reaches the cell
     QTest::addColumn<QString>("permits");
+    QTest::addColumn<QString>("typed");
     for (const char* permits : {"N", "Y"}) {
-        QTest::addRow("a click on it, permits %s", permits) << "click" << permits;
-        QTest::addRow("a double-click on it, permits %s", permits) << "double-click" << permits;
-        QTest::addRow("Tab from the permit before it, permits %s", permits) << "tab" << permits;
+        QTest::addRow("a click on it, permits %s", permits) << "cmdEdit"
+                                                            << "click" << permits << "na-77";
+        QTest::addRow("a double-click on it, permits %s", permits) << "cmdEdit"
+                                                                   << "double-click" << permits << "na-77";
+        QTest::addRow("Tab from the permit before it, permits %s", permits) << "cmdEdit"
+                                                                            << "tab" << permits << "na-77";
     }
+    // "NA" is a value the clerk types like any other, not a field left blank.
+    QTest::newRow("NA on a new inspection, a click on it, permits N") << "cmdNew"
+                                                                      << "click"
+                                                                      << "N"
+                                                                      << "na";
+    QTest::newRow("NA on a new inspection, Tab from the permit before it, permits Y") << "cmdNew"
+                                                                                      << "tab"
+                                                                                      << "Y"
+                                                                                      << "na";
+    QTest::newRow("NA on Edit, a double-click on it, permits N") << "cmdEdit"
+                                                                 << "double-click"
+                                                                 << "N"
+                                                                 << "na";
 }
 
 // A key staff member who needs no work permit (a citizen: both permit columns N) has his row
 // saved once the clerk types something in Work Permit No., as Save asks. The cell takes the
 // typing as the grid's other text cells do, however the clerk reaches it, at once: after Save's
 // refusal the cell is the grid's current one, and a click on it followed by typing at once must
-// not lose the keys while the grid waits to see whether a second click follows.
+// not lose the keys while the grid waits to see whether a second click follows. What was typed
+// is what is stored, and what the inspection shows when it is opened again.
 void TestInspectionWindow::theWorkPermitNumberTakesTypingWhateverThePermitsSay()
 {
+    QFETCH(QString, opening);
     QFETCH(QString, reach);
     QFETCH(QString, permits);
+    QFETCH(QString, typed);
+    const QString stored = typed.toUpper();
     Window w;
     test::Messages boxes;
     w.f()->show();
     w.f()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.f(), test::kWaitMs));
-    w.edit(QStringLiteral("REF/11"));
+    w.f()->txtRefNo->setText(QStringLiteral("REF/11"));
+    w.click(opening);
     w.fillTabs();
     w.inspectRows();
     EditableDetailGrid* m = w.f()->staff->model();
@@ -774,20 +800,29 @@ void TestInspectionWindow::theWorkPermitNumberTakesTypingWhateverThePermitsSay()
         QTest::keyClick(window, Qt::Key_Tab);
     }
     // Each key goes where the focus is, as the keyboard's do.
-    for (const QChar c : QStringLiteral("na-77"))
+    for (const QChar c : typed)
         QTest::keyClick(window, c.toLatin1());
     QTest::keyClick(window, Qt::Key_Tab);
+    QCOMPARE(rs->valueAt(row, "vWPNo").toString(), stored);
+    boxes.clear();
+    w.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{t::kSaved});
+    QCOMPARE(rows("regFUStaff", "vStaffName = 'FAY' AND vWPNo = ? AND vWP = ? AND cWPSO = ?",
+                  {stored, permits, permits}),
+             1);
+
+    // Opened again, the cell shows what was typed, and a Save of it unchanged is taken.
+    w.edit(QStringLiteral("REF/11"));
+    rs = w.f()->staff->recordset();
+    QCOMPARE(rs->valueAt(row, "vStaffName").toString(), QStringLiteral("FAY"));
+    QCOMPARE(rs->valueAt(row, "vWPNo").toString(), stored);
     if (const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR"); !shots.isEmpty())
         w.f()->grab().save(shots +
                            QStringLiteral("/frmInspectionDetails-work-permit-%1.png")
                                .arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
-    QCOMPARE(rs->valueAt(row, "vWPNo").toString(), QStringLiteral("NA-77"));
     boxes.clear();
     w.click("cmdSave");
     QCOMPARE(boxes.texts(), QStringList{t::kSaved});
-    QCOMPARE(rows("regFUStaff", "vStaffName = 'FAY' AND vWPNo = 'NA-77' AND vWP = ? AND cWPSO = ?",
-                  {permits, permits}),
-             1);
 }
 
 void TestInspectionWindow::aFailedSaveKeepsTheScreenAndASecondSaveWritesOnce()
@@ -872,10 +907,7 @@ void TestInspectionWindow::aDeleteOverAnotherClerksSaveIsOneBoxOfferingToReadAga
     QFETCH(bool, readAgain);
     Window w;
     test::Messages boxes;
-    w.edit(QStringLiteral("REF/11"));
-    w.fillTabs();
-    w.inspectRows();
-    w.click("cmdSave");
+    w.saveInspected();
     QCOMPARE(boxes.last().text, t::kSaved);
     auto other = test::extraConnection(QStringLiteral("clerk1"));
     DbError e;
@@ -903,6 +935,72 @@ void TestInspectionWindow::aDeleteOverAnotherClerksSaveIsOneBoxOfferingToReadAga
         QCOMPARE(boxes.last().text, t::kDeleted);
         QCOMPARE(rows("regAppInspection"), 0);
     }
+}
+
+void TestInspectionWindow::afterARefusedSaveTheApplicationIsReadWhereItIsNow_data()
+{
+    QTest::addColumn<QString>("theirs"); // what another clerk did meanwhile: "rename" or "remove"
+    QTest::newRow("renamed: read under its new reference") << "rename";
+    QTest::newRow("removed: the window is emptied") << "remove";
+}
+
+// A save refused because another clerk renamed or removed the application meanwhile writes
+// nothing; Cancel then reads the stored data again where the application is now, by its location,
+// contractor and serial: under its new reference, saying so, with nothing typed left; or, where it
+// is gone, an empty window that says so. Nothing is shown as stored that is not.
+void TestInspectionWindow::afterARefusedSaveTheApplicationIsReadWhereItIsNow()
+{
+    QFETCH(QString, theirs);
+    Window w;
+    test::Messages boxes;
+    w.saveInspected();
+    QCOMPARE(boxes.last().text, t::kSaved);
+    w.click("cmdEdit");
+    w.f()->txtTeamMem1->setText(QStringLiteral("TYPED NOT SAVED"));
+    auto other = test::extraConnection(QStringLiteral("clerk1"));
+    DbError e;
+    if (theirs == QLatin1String("rename")) {
+        // The server carries a rename on PostgreSQL; on SQLite the rename's own statements do.
+        QVERIFY2(other->exec(QStringLiteral("UPDATE regProcessing SET vCtrRefNo = 'REF/11B' WHERE npCtrId = 7"),
+                             {}, &e),
+                 qPrintable(e.text));
+        if (test::currentEngine() == Engine::SQLite)
+            for (const ReferenceColumn& c : ReferenceColumns::renamed()) {
+                QVariantList values{QStringLiteral("REF/11B"), QStringLiteral("REF/11"), QStringLiteral("LOC1")};
+                if (c.tie != RowTie::LocationOnly)
+                    values << 7;
+                if (c.tie == RowTie::LocationContractorAndSerial)
+                    values << 1;
+                QVERIFY2(other->exec(ReferenceColumns::updateSql(c), values, &e), qPrintable(e.text));
+            }
+    } else {
+        for (const char* table : {"regAppInspection", "regAEIWrkLoc"})
+            sql(QStringLiteral("DELETE FROM %1 WHERE npCtrId = 7").arg(QLatin1String(table)));
+        sql(QStringLiteral("DELETE FROM regProcessing WHERE npCtrId = 7"));
+    }
+    boxes.clear();
+    w.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{referencetext::kNoLongerNamed.arg(QStringLiteral("REF/11"))});
+    QCOMPARE(rows("regAppInspection", "vInspName1 = 'TYPED NOT SAVED'"), 0);
+    boxes.clear();
+    w.click("cmdCancel");
+    QVERIFY(!w.f()->cmdSave->isEnabled());
+    if (theirs == QLatin1String("rename")) {
+        QCOMPARE(boxes.texts(), QStringList{referencetext::kNowUnder.arg("REF/11", "REF/11B")});
+        QCOMPARE(w.f()->txtRefNo->text(), QStringLiteral("REF/11B"));
+        QCOMPARE(w.f()->boundKey().refNo, QStringLiteral("REF/11B"));
+        QCOMPARE(w.f()->txtFirmName->text(), QStringLiteral("ACME BUILDERS"));
+        QCOMPARE(w.f()->txtTeamMem1->text(), QStringLiteral("INSPECTOR ONE"));
+        QCOMPARE(rows("regAppInspection", "vfkRefNo = 'REF/11B' AND vInspName1 = 'INSPECTOR ONE'"), 1);
+    } else {
+        QCOMPARE(boxes.texts(), QStringList{referencetext::kGoneMeanwhile.arg("REF/11")});
+        QVERIFY(!w.f()->boundKey().isValid());
+        for (QLineEdit* box : {w.f()->txtRefNo, w.f()->txtFirmName, w.f()->txtClassApplied, w.f()->txtTeamMem1})
+            QCOMPARE(box->text(), QString());
+        QCOMPARE(w.f()->staff->recordset()->recordCount(), 0);
+    }
+    if (const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR"); !shots.isEmpty())
+        w.f()->grab().save(shots + QStringLiteral("/frmInspectionDetails-read-again-%1.png").arg(theirs));
 }
 
 void TestInspectionWindow::boardPaper()

@@ -995,30 +995,59 @@ void TestChecklistEntry::aSaveOverAnApplicationAnotherClerkChangedIsRefused_data
     QTest::addColumn<int>("answer");      // to the question whether to read again; 0: no refusal
     QTest::addColumn<QString>("subType"); // the sub-type stored afterwards
     QTest::addColumn<QString>("shown");   // the sub-type the window shows afterwards
+    QTest::addColumn<QString>("refNo");   // the reference the window shows afterwards
+    QTest::addColumn<QString>("told");    // the box after the stored data is read again
     QTest::newRow("a sub-type another clerk chose, Yes reads again")
         << "UPDATE regProcessing SET nSubTypeId = 91 WHERE npCtrId = 300" << int(vb::Yes) << "Wiring"
-        << "Wiring";
+        << "Wiring"
+        << "REG/79"
+        << "";
     QTest::newRow("a sub-type another clerk chose, No keeps the typing")
         << "UPDATE regProcessing SET nSubTypeId = 91 WHERE npCtrId = 300" << int(vb::No) << "Wiring"
-        << "Lighting";
+        << "Lighting"
+        << "REG/79"
+        << "";
     QTest::newRow("a category another clerk changed")
         << "UPDATE regProcessing SET nCategoryId = 2 WHERE npCtrId = 300" << int(vb::Yes) << ""
+        << ""
+        << "REG/79"
         << "";
     QTest::newRow("another application changed: the save lands")
         << "UPDATE regProcessing SET nCategoryId = 2 WHERE npCtrId = 100" << 0 << "Lighting"
-        << "Lighting";
+        << "Lighting"
+        << "REG/79"
+        << "";
+    QTest::newRow("renamed with a new class, Yes reads it under its new reference")
+        << "UPDATE regProcessing SET vCtrRefNo = 'REG/80', nClassApplied = 3 WHERE npCtrId = 300"
+        << int(vb::Yes) << ""
+        << ""
+        << "REG/80" << referencetext::kNowUnder.arg("REG/79", "REG/80");
+    QTest::newRow("renamed with a new class, No keeps the typing")
+        << "UPDATE regProcessing SET vCtrRefNo = 'REG/80', nClassApplied = 3 WHERE npCtrId = 300"
+        << int(vb::No) << ""
+        << "Lighting"
+        << "REG/79"
+        << "";
+    QTest::newRow("removed, Yes empties the window")
+        << "DELETE FROM regProcessing WHERE npCtrId = 300" << int(vb::Yes) << ""
+        << ""
+        << "" << referencetext::kGoneMeanwhile.arg("REG/79");
 }
 
 // Two clerks: the checklist entry writes the application's category and sub-type back only while
 // they are stored as the window read them at Edit. Another clerk's change since refuses the Save in
 // one box naming the application and asking whether to read again (Yes: the application as stored
-// now, in the viewing mode; No: what was chosen stays); his change stays, and no line is written.
+// now, found by its location, contractor and serial whatever its reference has become, in the
+// viewing mode, with nothing of the typing left; No: what was chosen stays); his change stays, and
+// no line is written. Where the application is gone, Yes empties the window and says so.
 void TestChecklistEntry::aSaveOverAnApplicationAnotherClerkChangedIsRefused()
 {
     QFETCH(QString, theirs);
     QFETCH(int, answer);
     QFETCH(QString, subType);
     QFETCH(QString, shown);
+    QFETCH(QString, refNo);
+    QFETCH(QString, told);
     insertApp(300, 1, QStringLiteral("REG/79"), QDate(2026, 2, 5), 9, 2, QVariant(), 11);
     test::Messages messages;
     frmCheckListEntry w;
@@ -1028,6 +1057,7 @@ void TestChecklistEntry::aSaveOverAnApplicationAnotherClerkChangedIsRefused()
     QVERIFY(w.application());
     w.cmbSubType->setCurrentIndex(w.cmbSubType->findText(QStringLiteral("Lighting")));
     w.answers()->setCells(2, {QStringLiteral("Y"), QDate(2026, 3, 9), QStringLiteral("typed"), QString()});
+    w.txtRemarks->setPlainText(QStringLiteral("a remark typed"));
     auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
     DbError e;
     QVERIFY2(clerk1->exec(theirs, {}, &e), qPrintable(e.message()));
@@ -1035,8 +1065,8 @@ void TestChecklistEntry::aSaveOverAnApplicationAnotherClerkChangedIsRefused()
     if (answer != 0)
         messages.answer(answer);
     d.click("cmdSave");
-    QCOMPARE(messages.count(), 1);
-    const QString said = messages.last().text;
+    QCOMPARE(messages.texts().mid(1), told.isEmpty() ? QStringList() : QStringList{told});
+    const QString said = messages.records().value(0).text;
     const QString subTypeStored =
         sql(QStringLiteral(
                 "SELECT t.vTypeDesc FROM regProcessing p LEFT JOIN regContrTypes t ON t.npTypeId = "
@@ -1048,18 +1078,40 @@ void TestChecklistEntry::aSaveOverAnApplicationAnotherClerkChangedIsRefused()
         QCOMPARE(subTypeStored, subType);
         return;
     }
-    QVERIFY2(
-        said.startsWith(QStringLiteral("Another user saved the application REG/79 since you opened it.")) &&
-            said.endsWith(QStringLiteral("\n\n") + readchecktext::kReadAgain),
-        qPrintable(said));
+    QVERIFY2(said.startsWith(QStringLiteral("Another user ")) && said.contains(QLatin1String("REG/79")) &&
+                 said.endsWith(QStringLiteral("\n\n") + readchecktext::kReadAgain),
+             qPrintable(said));
     QCOMPARE(count(QStringLiteral("regAppChkLstDtls")), qint64(0));
     QCOMPARE(subTypeStored, subType);
     QCOMPARE(w.cmdSave->isEnabled(), answer == vb::No);
     QCOMPARE(w.cmbSubType->currentText(), shown);
-    if (answer == vb::Yes)
-        QCOMPARE(
-            w.application()->categoryId,
-            sql(QStringLiteral("SELECT nCategoryId FROM regProcessing WHERE npCtrId = 300")).toLongLong());
+    QCOMPARE(w.txtRefNo->text(), refNo);
+    if (answer == vb::No) {
+        QCOMPARE(w.answers()->cells(2).details, QStringLiteral("typed"));
+        QCOMPARE(w.txtRemarks->toPlainText(), QStringLiteral("a remark typed"));
+        return;
+    }
+    // Read again: nothing typed is shown as if it were stored.
+    QCOMPARE(w.txtRemarks->toPlainText(), QString());
+    const QVariantList stored = cnVEK().firstRowKept(
+        QStringLiteral("SELECT vCtrRefNo, nCategoryId, vAppName FROM regProcessing WHERE npCtrId = 300"), {});
+    if (stored.isEmpty()) {
+        QVERIFY(!w.application());
+        QCOMPARE(w.txtFirmName->text(), QString());
+        QCOMPARE(w.findChild<QLabel*>(QStringLiteral("txtClass"))->text(), QString());
+        QCOMPARE(w.answers()->grid()->rows(), 1);
+    } else {
+        QVERIFY(w.application());
+        QCOMPARE(w.application()->refNo, stored.value(0).toString());
+        QCOMPARE(w.application()->categoryId, stored.value(1).toLongLong());
+        QCOMPARE(w.txtFirmName->text(), stored.value(2).toString());
+        for (int r = 1; r < w.answers()->grid()->rows(); ++r)
+            if (w.answers()->isItemRow(r))
+                QCOMPARE(w.answers()->cells(r).details, QString());
+    }
+    if (const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR"); !shots.isEmpty())
+        w.grab().save(shots + QStringLiteral("/frmCheckListEntry-read-again-%1.png")
+                                  .arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
 }
 
 void TestChecklistEntry::theAnswerColumnsFitTheGridAndTheItemsReadWhole()

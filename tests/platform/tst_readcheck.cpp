@@ -46,6 +46,8 @@ private slots:
     void aWrittenValueIsAChangeUnlessItMeansWhatWasRead();
     void aStoredNumberMeansWhatWasStoredOnEveryEngine_data();
     void aStoredNumberMeansWhatWasStoredOnEveryEngine();
+    void aValueTypedIsAChangeUnlessItIsTheValueRead_data();
+    void aValueTypedIsAChangeUnlessItIsTheValueRead();
 };
 
 void TestReadCheck::aWrittenValueIsAChangeUnlessItMeansWhatWasRead_data()
@@ -152,6 +154,43 @@ void TestReadCheck::aStoredNumberMeansWhatWasStoredOnEveryEngine()
                             .arg(valueWords(written), valueWords(read),
                                  same ? QStringLiteral("counted as a change")
                                       : QStringLiteral("counted as the same value"))));
+}
+
+void TestReadCheck::aValueTypedIsAChangeUnlessItIsTheValueRead_data()
+{
+    QTest::addColumn<QVariant>("typed");  // what the clerk's box or cell holds
+    QTest::addColumn<QVariant>("loaded"); // what it was loaded with, as read
+    QTest::addColumn<bool>("change");
+    const QVariant null;
+    QTest::newRow("NA over nothing") << QVariant("NA") << null << true;
+    QTest::newRow("NA over an empty text") << QVariant("NA") << QVariant("") << true;
+    QTest::newRow("0 over nothing") << QVariant("0") << null << true;
+    QTest::newRow("0.00 over an empty text") << QVariant("0.00") << QVariant("") << true;
+    QTest::newRow("0 over the placeholder") << QVariant("0") << QVariant("NA") << true;
+    QTest::newRow("NA over the number 0") << QVariant("NA") << QVariant(0.0) << true;
+    QTest::newRow("a number over nothing") << QVariant("12") << null << true;
+    QTest::newRow("NA over NA") << QVariant("NA") << QVariant("NA") << false;
+    QTest::newRow("0.00 over the number 0") << QVariant("0.00") << QVariant(qlonglong(0)) << false;
+    QTest::newRow("a text typed again") << QVariant("NAIROBI") << QVariant("NAIROBI") << false;
+    // An emptied box is not a value typed: the blank rule decides.
+    QTest::newRow("emptied over nothing") << QVariant("") << null << false;
+    QTest::newRow("blanks over the placeholder") << QVariant("  ") << QVariant("NA") << false;
+}
+
+// A box or cell the clerk typed a value into is stored as typed: over a blank read it is a change,
+// whatever blank a save writes for a field left empty. The same value typed again is none.
+void TestReadCheck::aValueTypedIsAChangeUnlessItIsTheValueRead()
+{
+    QFETCH(QVariant, typed);
+    QFETCH(QVariant, loaded);
+    QFETCH(bool, change);
+    const QString what = QStringLiteral("%1 typed over %2 read").arg(valueWords(typed), valueWords(loaded));
+    const bool typedOne = typedOver(typed, loaded);
+    const QVariantMap changed =
+        changedColumns({{QStringLiteral("vWPNo"), typed}}, {{QStringLiteral("VWPNO"), loaded}},
+                       typedOne ? QStringList{QStringLiteral("vwpno")} : QStringList());
+    QVERIFY2(changed.isEmpty() != change,
+             qPrintable(what + (change ? QStringLiteral(": not written") : QStringLiteral(": written"))));
 }
 
 VEK_TEST_MAIN(TestReadCheck)

@@ -361,11 +361,13 @@ void TestRecordset::datesReadAsCalendarValues()
              1);
 }
 
-// A row as a grid saves it: the stored row of one clerk, with its stamp (who saved it last and when).
+// A row as a grid saves it: the stored row of one clerk, with its stamp (who saved it last and when),
+// and a text and a number he left without a value.
 static const char* kStampedFixture =
     "CREATE TABLE regTestStamped (npId BIGINT PRIMARY KEY, vDesc {{CITEXT}}, vRemarks {{CITEXT}}, "
-    "nAmount NUMERIC(18,4), nCount NUMERIC(18,2), vfkUserId {{CITEXT}}, dLast_Update_date DATE);"
-    "INSERT INTO regTestStamped VALUES (1, 'Road Works', 'NA', 1500.5, 0, 'first', '2020-01-02')";
+    "nAmount NUMERIC(18,4), nCount NUMERIC(18,2), vNote {{CITEXT}}, nSpare NUMERIC(18,2), "
+    "vfkUserId {{CITEXT}}, dLast_Update_date DATE);"
+    "INSERT INTO regTestStamped VALUES (1, 'Road Works', 'NA', 1500.5, 0, NULL, NULL, 'first', '2020-01-02')";
 
 void TestRecordset::aRowWrittenBackAsReadIsNeitherWrittenNorRestamped_data()
 {
@@ -393,6 +395,10 @@ void TestRecordset::aRowWrittenBackAsReadIsNeitherWrittenNorRestamped_data()
     // An emptied number is no value: not a text in a number column, nor a save the server refuses.
     QTest::newRow("an amount emptied") << "nAmount" << QStringList{""} << true << "(null)";
     QTest::newRow("an amount blanked") << "nAmount" << QStringList{"  "} << true << "(null)";
+    // A value typed where nothing is stored is stored, even the one a save writes for a blank.
+    QTest::newRow("NA typed where no text is stored") << "vNote" << QStringList{"NA"} << true << "NA";
+    QTest::newRow("0 typed where no number is stored") << "nSpare" << QStringList{"0"} << true << "0";
+    QTest::newRow("a text emptied where none is stored") << "vNote" << QStringList{""} << false << "(null)";
 }
 
 // A row that a grid holds as changed and stamps with the clerk who saves it, but whose values are
@@ -411,9 +417,9 @@ void TestRecordset::aRowWrittenBackAsReadIsNeitherWrittenNorRestamped()
     GridModel model;
     model.setRecordset(&rs);
     model.setColumns({QStringLiteral("vDesc"), QStringLiteral("vRemarks"), QStringLiteral("nAmount"),
-                      QStringLiteral("nCount")},
+                      QStringLiteral("nCount"), QStringLiteral("vNote"), QStringLiteral("nSpare")},
                      {QStringLiteral("Work"), QStringLiteral("Remarks"), QStringLiteral("Amount"),
-                      QStringLiteral("Count")});
+                      QStringLiteral("Count"), QStringLiteral("Note"), QStringLiteral("Spare")});
     const int column = model.columnOfField(field);
     QVERIFY(column >= 0);
     for (const QString& text : std::as_const(typed))

@@ -1,6 +1,7 @@
 #include "ReportTestSupport.h"
 #include "TestSupport.h"
 
+#include "platform/report/ReportPreview.h"
 #include "platform/report/ReportTemplate.h"
 #include "platform/report/crptVekReg.h"
 #include "reports/MisReports.h"
@@ -17,6 +18,8 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -38,7 +41,7 @@ static const char* kMisreportsFixture =
     " (1, 'Building Works', 'Y', 0), (2, 'Civil Works', 'Y', 0);"
     "INSERT INTO regContrClass (npClassId, vClassDesc, bActive) VALUES (1, 'One', 'Y'), (2, 'Two', 'Y'),"
     " (3, 'Three', 'Y');"
-    "INSERT INTO Country (CountryCode, CountryName) VALUES (1, 'Tanzania');"
+    "INSERT INTO Country (CountryCode, CountryName) VALUES (1, 'Tanzania'), (3, 'Uganda');"
     "INSERT INTO region (Region_Code, Region_Name, Country_Code) VALUES (1, 'Northern', 1), (2, 'Coastal', "
     "1);"
     "INSERT INTO regContractors (cpLocCode, vpRegNoId, npCtrId, vCtrName, nfkTypeId, nfkClassId, "
@@ -75,11 +78,14 @@ static const char* kMisreportsFixture =
     "INSERT INTO regTFURegShareholders (npSno, vFname, vSurName, nPerShares, nNoOfShares, cpLocCode, npCtrId,"
     " vfkRefNo, nApplTypeID, nfkCountryId) VALUES"
     " (1, 'Asha', 'Mushi', 60, 600, 'LOC1', 100, 'APP/100/1', 11, 1),"
-    " (2, 'Baraka', 'Said', 40, 400, 'LOC1', 100, 'APP/100/1', 11, 1),"
+    " (2, 'Baraka', 'Said', 40, 400, 'LOC1', 100, 'APP/100/1', 11, 3),"
     " (3, 'Other', 'Holder', 100, 999, 'LOC2', 400, 'REG/400', 15, 1);"
     "INSERT INTO regFUStaff (npSno, cpLocCode, vStaffName, vPosition, nTotExp, cPermanent, npCtrId, vfkRefNo,"
     " nfkApplID) VALUES (1, 'LOC1', 'Neema Kweka', 'Site Engineer', 12, 'Y', 100, 'APP/100/1', 11),"
     " (2, 'LOC2', 'Juma Staff', 'Foreman', 5, 'N', 400, 'REG/400', 15);"
+    "INSERT INTO regCritGrpDtl (npCritDtlID, nfkCritGrpId, vCritDetlDesc) VALUES (341, 34, 'Quantity Surveyor');"
+    "INSERT INTO regFUStaff (npSno, cpLocCode, vStaffName, nfkPosition, nTotExp, cPermanent, npCtrId, vfkRefNo,"
+    " nfkApplID) VALUES (3, 'LOC1', 'Rehema Ally', 341, 7, 'Y', 100, 'APP/100/1', 11);"
     "INSERT INTO Employee (Emp_Code, SurName, other_name) VALUES (1, 'Mwita', 'John'), (2, 'Kimaro', 'Ann');"
     "INSERT INTO regDocTypes (npDocumentId, vDocDesc) VALUES (1, 'Application Form'), (2, 'Certificate');"
     "INSERT INTO regFileMvmtDtls (dSent_Date, nfkSenderId, vSenderRemarks, nfkSentto, dRecd_Date, vRemarks,"
@@ -99,7 +105,7 @@ static const char* kMisreportsFixture =
     " ('LOC1', 'REG/400', 400, 30, '2003-02-01', 'DEL-3'), ('LOC1', 'REG/100/A', 100, 15, '2003-01-15', "
     "'SUS-1'),"
     " ('LOC1', 'REG/100/B', 100, 20, '2003-01-20', 'REI-1'), ('LOC1', 'REG/300/B', 300, 25, '2003-01-25', "
-    "'VOL-1');"
+    "'VOL-1'), ('LOC1', 'TMP/500', 500, 15, '2003-01-16', 'SUS-T');"
     "INSERT INTO regTempregCtrprj (cpLocCode, npCtrId, vProjName, vClient, nContVal) VALUES"
     " ('LOC1', 500, 'Moshi Water Works', 'Town Council', 1500000)";
 
@@ -139,6 +145,7 @@ private slots:
     void twoConnectionsPrintTheirOwnContractorDetails();
     void applicationsSubmittedFromTheMainMenu();
     void theRegionListTellsNamesakesApart();
+    void anEmptyStatusListSaysSoInsideItsWindow();
 
 private:
     // Runs the item through its dialog as the user would and saves the report as a PDF.
@@ -251,9 +258,9 @@ void TestMisReports::everyReportPrintsItsRows_data()
         << QStringList{"APP/100/1", "APP/400/1"};
     QTest::newRow("contractor details: shareholders with their total, key staff")
         << Menu::MISRep << 17 << Entry{{}, {}, 0, QStringLiteral(" APP/100/1 ")} << "Submission Details"
-        << QStringList{"Contractor Details", "APP/100/1 Alpha Builders", "Asha Mushi",
-                       "Baraka Said",        "Total shares: 1,000",      "Neema Kweka",
-                       "Site Engineer",      "Number of key staff: 1"}
+        << QStringList{"Contractor Details", "APP/100/1 Alpha Builders", "Asha Mushi Tanzania",
+                       "Baraka Said Uganda",   "Total shares: 1,000",      "Neema Kweka Site Engineer",
+                       "Rehema Ally Quantity Surveyor", "Number of key staff: 2"}
         << QStringList{"Other Holder", "Juma Staff"};
     QTest::newRow("registered contractors counted by class and category, up to a day")
         << Menu::MISRep << 18 << Entry{jan31, {}} << "Registered Contractors"
@@ -347,8 +354,10 @@ void TestMisReports::everyReportPrintsItsRows_data()
         << QStringList{"List of Deleted Contractors between 10/01/2003 and 31/01/2003", "DEL-1", "DEL-2",
                        "Beta Works", "Contractors deleted: 2"}
         << QStringList{"DEL-3", "SUS-1"};
+    // A temporary registration's event names its firm and class from its application.
     QTest::newRow("suspended") << Menu::MISRep15 << 3 << Entry{} << "Contractors Suspended"
-                               << QStringList{"CONTRACTORS: SUSPENDED", "SUS-1", "Alpha Builders"}
+                               << QStringList{"CONTRACTORS: SUSPENDED", "REG/100/A Alpha Builders One", "SUS-1",
+                                              "TMP/500 Epsilon Temporary One", "SUS-T", "Contractors: 2"}
                                << QStringList{"DEL-1", "REI-1", "VOL-1"};
     QTest::newRow("reinstated") << Menu::MISRep15 << 4 << Entry{} << "Contractors Re-InStated"
                                 << QStringList{"CONTRACTORS: REINSTATED", "REI-1"}
@@ -616,6 +625,54 @@ void TestMisReports::theRegionListTellsNamesakesApart()
              qPrintable(texts.join(u'|')));
     QVERIFY(!texts.contains(QStringLiteral("Coastal")));
     QCOMPARE(picked.toLongLong(), 3);
+}
+
+// The three status lists of an office with no status events, run one after the other from the
+// main menu to the screen as a clerk does, each leaving its preview open: each new preview lies
+// within the work area, in front, so that its "There is nothing to print" is seen there and not
+// below the window's lower edge or beyond its right one.
+void TestMisReports::anEmptyStatusListSaysSoInsideItsWindow()
+{
+    test::sql(QStringLiteral("DELETE FROM regCtrStatuses"));
+    crptVekReg::setPreviewHost({});
+    MDIVekReg main;
+    main.resize(1280, 800);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    auto* area = main.findChild<QMdiArea*>();
+    QVERIFY(area);
+    test::Dialogs dialogs;
+    for (int index : {3, 4, 5}) {
+        dialogs.then([](QDialog* d) {
+            auto* dlg = qobject_cast<ReportDialog*>(d);
+            if (!dlg)
+                return int(QDialog::Rejected);
+            dlg->cboDestination->setCurrentIndex(dlg->cboDestination->findText(reportdlg::kWindow));
+            dlg->cmdOK->click();
+            return dlg->result();
+        });
+        main.menuItem(QStringLiteral("mnu_MISRep15"), index)->trigger();
+        QMdiSubWindow* sub = area->activeSubWindow();
+        QVERIFY2(sub, qPrintable(QStringLiteral("item %1 showed no preview").arg(index)));
+        auto* preview = qobject_cast<report::ReportPreview*>(sub->widget());
+        QVERIFY(preview);
+        QCOMPARE(preview->document().pageCount(), 1);
+        QTRY_VERIFY(sub->isVisible());
+        QVERIFY2(area->viewport()->rect().contains(sub->geometry()),
+                 qPrintable(QStringLiteral("preview %1 at %2,%3 %4x%5 outside the work area of %6x%7")
+                                .arg(index)
+                                .arg(sub->x())
+                                .arg(sub->y())
+                                .arg(sub->width())
+                                .arg(sub->height())
+                                .arg(area->viewport()->width())
+                                .arg(area->viewport()->height())));
+        QCOMPARE(area->subWindowList(QMdiArea::StackingOrder).constLast(), sub);
+    }
+    if (const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR"); !shots.isEmpty())
+        main.grab().save(shots + QStringLiteral("/status-lists-empty.png"));
+    for (QMdiSubWindow* sub : area->subWindowList())
+        sub->close();
 }
 
 VEK_TEST_MAIN(TestMisReports)

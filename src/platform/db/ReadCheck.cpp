@@ -117,7 +117,12 @@ bool sameWrittenValue(const QVariant& written, const QVariant& read)
     return sameStoredValue(written, read) || (isBlank(written) && isBlank(read));
 }
 
-QVariantMap changedColumns(const QVariantMap& written, const QVariantMap& read)
+bool typedOver(const QVariant& now, const QVariant& loaded)
+{
+    return !now.isNull() && !now.toString().trimmed().isEmpty() && !sameStoredValue(now, loaded);
+}
+
+QVariantMap changedColumns(const QVariantMap& written, const QVariantMap& read, const QStringList& typed)
 {
     QVariantMap out;
     for (auto it = written.constBegin(); it != written.constEnd(); ++it) {
@@ -128,7 +133,9 @@ QVariantMap changedColumns(const QVariantMap& written, const QVariantMap& read)
                 found = true;
                 was = r.value();
             }
-        if (!found || !sameWrittenValue(it.value(), was))
+        const bool same = typed.contains(it.key(), Qt::CaseInsensitive) ? sameStoredValue(it.value(), was)
+                                                                        : sameWrittenValue(it.value(), was);
+        if (!found || !same)
             out.insert(it.key(), it.value());
     }
     return out;

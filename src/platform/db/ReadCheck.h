@@ -79,11 +79,18 @@ bool sameStoredValue(const QVariant& a, const QVariant& b);
 // change.
 bool sameWrittenValue(const QVariant& written, const QVariant& read);
 
+// Whether the clerk typed a value into a box or cell that the window loaded with `loaded`: it holds
+// some text (not blank) other than the value loaded. Such a value is stored as typed: "NA" or 0
+// typed over a stored blank is a value, not the blank a save writes for a field left empty.
+bool typedOver(const QVariant& now, const QVariant& loaded);
+
 // The columns of `written` whose value a save changes over `read` (the row as the window read it,
-// columns by name without regard to letter case): those not sameWrittenValue of the value read. A
-// column the row was not read with is a change. Empty: writing the row would change nothing, so it
-// is not written (nor stamped).
-QVariantMap changedColumns(const QVariantMap& written, const QVariantMap& read);
+// columns by name without regard to letter case): those not sameWrittenValue of the value read,
+// and those of `typed` (columns the clerk typed a value into, typedOver) whose value is not the one
+// read (sameStoredValue). A column the row was not read with is a change. Empty: writing the row
+// would change nothing, so it is not written (nor stamped).
+QVariantMap changedColumns(const QVariantMap& written, const QVariantMap& read,
+                           const QStringList& typed = {});
 
 // In the caller's transaction, after the check of `record` (checkStillAsRead): writes the columns of
 // `values` that change the row over `read` (changedColumns; all of them when the row was not read),

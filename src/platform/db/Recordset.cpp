@@ -677,8 +677,10 @@ bool Recordset::writeRow(const TableInfo& info, const QStringList& keys, Row& ro
         QVariantList setValues, whereValues;
         bool changes = false; // a column other than who saved and when
         for (int c = 0; c < fieldCount(); ++c) {
-            if (!info.hasColumn(m_fields.at(c)) ||
-                sameWrittenValue(compared(row.values.at(c), c), compared(row.original.at(c), c)))
+            const QVariant now = compared(row.values.at(c), c);
+            const QVariant was = compared(row.original.at(c), c);
+            // A value the clerk typed ("NA" and 0 included) is written; a blank over a blank is not.
+            if (!info.hasColumn(m_fields.at(c)) || (!typedOver(now, was) && sameWrittenValue(now, was)))
                 continue;
             changes = changes || !isStampColumn(m_fields.at(c));
             sets << m_fields.at(c) + QStringLiteral(" = ?");

@@ -154,7 +154,8 @@ public:
     // holds every column of the table as it was read (checkStillAsRead): a row another user saved
     // or deleted since is refused as a Conflict naming the row (setRecordWords). A changed row
     // writes only the columns whose value it changes (sameWrittenValue, a number column's text taken
-    // as its number); one that changes none but who saved it and when is not written.
+    // as its number; a value typed over the one read, typedOver, is always a change); one that
+    // changes none but who saved it and when is not written.
     bool updateBatch(DbError* error = nullptr);
     // Drops every pending change.
     void cancelBatch();

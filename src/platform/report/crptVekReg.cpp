@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
+#include <algorithm>
 
 namespace vek {
 
@@ -49,6 +50,17 @@ thread_local HeldPreviews* t_held = nullptr;
 QSize readablePreviewSize(const QSize& room)
 {
     return QSize(room.width() * 9 / 10, room.height() * 9 / 10);
+}
+
+// Moves a work-area window that the area placed partly outside `room` (beside or below the windows
+// already open there) back within it, so that the page it shows is seen whole in its width.
+void keepWithin(QMdiSubWindow* sub, const QRect& room)
+{
+    const QRect g = sub->geometry();
+    const int x = std::clamp(g.x(), room.left(), std::max(room.left(), room.right() + 1 - g.width()));
+    const int y = std::clamp(g.y(), room.top(), std::max(room.top(), room.bottom() + 1 - g.height()));
+    if (x != g.x() || y != g.y())
+        sub->move(x, y);
 }
 
 // Shows a preview as a window of its own, owned by `owner` (modal to it when `modal`), in front of
@@ -129,6 +141,7 @@ void showPreview(QWidget* preview, bool maximised, QWidget* asking)
         } else {
             sub->resize(readablePreviewSize(area->viewport()->size()));
             sub->show();
+            keepWithin(sub, area->viewport()->rect());
         }
         area->setActiveSubWindow(sub);
         area->window()->raise();
