@@ -1771,28 +1771,34 @@ void TestLocationRows::theRowRulesOfTheServerAreTheListedOnes()
     if (number(QStringLiteral("SELECT COUNT(*) FROM vek_application_ties")) != ApplicationRows::all().size())
         faults << QStringLiteral("the server ties rows of tables the program does not list");
     // What the server carries along with a rename: its list, the program's (each with its reason),
-    // and the columns the program's rename writes, with their ties.
+    // and the columns the program's rename writes, with their ties; each by the table and the renamed
+    // table it follows.
     QMap<QString, QString> carriedListed, carriedByRename;
     for (const roles::CarriedByTheServer& c : roles::carriedByTheServer()) {
         reasoned(c.table, c.why);
-        carriedListed.insert(
-            c.table,
-            QStringList{c.column, c.source, c.sourceColumn, c.locColumn, c.ctrColumn, c.serialColumn}.join(
-                u'|'));
+        carriedListed.insert(c.table + u'<' + c.source,
+                             QStringList{c.column, c.source, c.sourceColumn, c.locColumn, c.ctrColumn,
+                                         c.serialColumn, c.applType ? QString::number(c.applType) : QString()}
+                                 .join(u'|'));
     }
     for (const ReferenceColumn& c : ReferenceColumns::renamed())
-        carriedByRename.insert(c.table.toLower(), QStringList{c.column, QStringLiteral("regprocessing"),
-                                                              QStringLiteral("vctrrefno"), c.locColumn,
-                                                              c.ctrColumn, c.serialColumn}
-                                                      .join(u'|')
-                                                      .toLower());
-    carriedByRename.insert(QStringLiteral("regctrstatuses"),
-                           QStringLiteral("vpregnoid|regcontractors|vpregnoid||npctrid|"));
+        carriedByRename.insert(c.table.toLower() + QStringLiteral("<regprocessing"),
+                               QStringList{c.column, QStringLiteral("regprocessing"),
+                                           QStringLiteral("vctrrefno"), c.locColumn, c.ctrColumn,
+                                           c.serialColumn, QString()}
+                                   .join(u'|')
+                                   .toLower());
+    carriedByRename.insert(QStringLiteral("regctrstatuses<regcontractors"),
+                           QStringLiteral("vpregnoid|regcontractors|vpregnoid||npctrid||"));
+    // No window renames a temporary registration; the server carries its status events all the same.
+    carriedByRename.insert(QStringLiteral("regctrstatuses<regprocessing"),
+                           QStringLiteral("vpregnoid|regprocessing|vctrrefno|cploccode|npctrid||13"));
     QMap<QString, QString> carriedOnTheServer;
     {
         QSqlQuery q(cnVEK().database());
-        QVERIFY(cnVEK().exec(q, QStringLiteral("SELECT tbl, concat_ws('|', ref, source, source_column, "
-                                               "COALESCE(loc, ''), COALESCE(ctr, ''), COALESCE(serial, '')) "
+        QVERIFY(cnVEK().exec(q, QStringLiteral("SELECT tbl || '<' || source, concat_ws('|', ref, source, "
+                                               "source_column, COALESCE(loc, ''), COALESCE(ctr, ''), "
+                                               "COALESCE(serial, ''), COALESCE(appl_type::text, '')) "
                                                "FROM vek_rename_carries")));
         while (q.next())
             carriedOnTheServer.insert(q.value(0).toString(), q.value(1).toString());
