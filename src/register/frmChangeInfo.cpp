@@ -385,7 +385,7 @@ void frmChangeInfo::RenameReferenceNo()
     MsgBox(changeinfo::kChanged, vb::Information, changeinfo::kTitle);
     setEditing(false);
     txtRefNo->setText(result.newRefNo);
-    showBoundAsStored();
+    cmdSearch_Click();
 }
 
 void frmChangeInfo::cmdCancel_Click()

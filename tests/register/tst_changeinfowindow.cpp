@@ -403,6 +403,24 @@ private slots:
         QCOMPARE(w.bound()->app.ctrId, 9);
     }
 
+    // Edit whose reading of the application fails says so and opens nothing, as a failed search.
+    void anEditWhoseReadFailsOpensNothing()
+    {
+        frmChangeInfo w;
+        w.show();
+        w.txtRefNo->setText(kPlainRef);
+        w.cmdSearch->click();
+        QVERIFY(w.blnRecordFound);
+        sql(QStringLiteral("ALTER TABLE regfUDtls RENAME TO regfudtls_away"));
+        w.cmdEdit->click();
+        sql(QStringLiteral("ALTER TABLE regfudtls_away RENAME TO regfUDtls"));
+        QCOMPARE(m_messages->count(), 1);
+        QCOMPARE(m_messages->last().icon, int(vb::Critical));
+        QVERIFY(!w.blnRecordFound);
+        QVERIFY(!w.cmdSave->isEnabled());
+        QVERIFY(!w.framChgCtrInfo->isEnabled());
+    }
+
     // Cancel reloads the stored values.
     void cancelReloads()
     {
