@@ -1,9 +1,11 @@
 #include "RenameReferenceNo.h"
 
 #include "ReferenceColumns.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Keys.h"
 #include "platform/db/SqlValues.h"
 #include "platform/db/Transaction.h"
+#include "shell/ApplicationLock.h"
 
 #include <QSqlQuery>
 
@@ -263,7 +265,7 @@ RenameResult RenameReferenceNo::save(const BasicInfo& info) const
         return result;
     }
     // Another application may be given this reference only under the reference's name lock.
-    if (!lockName(m_connection, QStringLiteral("refno:") + info.app.refNo.trimmed().toLower(), &e))
+    if (!lockName(m_connection, referenceLockName(info.app.refNo), &e))
         return result;
     const auto path = pathOf(info.app.refNo, &e);
     if (!path)
@@ -325,13 +327,15 @@ bool RenameReferenceNo::saveFull(const BasicInfo& info, RenameResult* result) co
         return refuse(result, message);
     const QString oldRef = info.app.refNo.trimmed();
     const QString newRef = *proposed;
-    const bool sameRef = newRef.compare(oldRef, Qt::CaseInsensitive) == 0;
+    const bool sameRef = referenceKey(newRef) == referenceKey(oldRef);
     if (!sameRef) {
-        if (!lockName(m_connection, QStringLiteral("refno:") + newRef.toLower(), &e))
+        if (!lockName(m_connection, referenceLockName(newRef), &e))
             return false;
+        // Compared as a clerk reads references, the stored one as well as the new.
         bool used = false;
-        m_connection.scalar(QStringLiteral("SELECT 1 FROM regProcessing WHERE vCtrRefNo = ?"), {newRef}, &e,
-                            &used);
+        m_connection.scalar(QStringLiteral("SELECT 1 FROM regProcessing WHERE ") +
+                                dialect::referenceEquals(m_connection.engine(), QStringLiteral("vCtrRefNo")),
+                            {newRef}, &e, &used);
         if (e)
             return false;
         if (used)

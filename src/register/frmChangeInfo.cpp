@@ -7,6 +7,7 @@
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/WaitCursor.h"
+#include "shell/ApplicationLock.h"
 #include "shell/ComMod.h"
 #include "shell/Session.h"
 #include "shell/VEKDatEnv.h"
@@ -276,7 +277,12 @@ void frmChangeInfo::cmdSearch_Click()
 
 void frmChangeInfo::cmdEdit_Click()
 {
-    cmdSearch_Click();
+    // The application the search showed stays the one edited, read again by its key whatever another
+    // user did to its reference meanwhile; a reference typed since is searched.
+    if (m_bound && referenceKey(txtRefNo->text()) == referenceKey(m_bound->app.refNo))
+        showBoundAsStored();
+    else
+        cmdSearch_Click();
     if (!blnRecordFound)
         return;
     setEditing(true);
@@ -400,6 +406,7 @@ void frmChangeInfo::showBoundAsStored()
     const auto stored = ChangeInfoStore(cnVEK()).reread(m_bound->app, &e);
     if (e.isError()) {
         ShowDbError(e);
+        blnRecordFound = false;
         return;
     }
     if (stored) {

@@ -6,6 +6,16 @@
 
 namespace vek {
 
+QString referenceKey(const QString& refNo)
+{
+    return refNo.trimmed().toLower();
+}
+
+QString referenceLockName(const QString& refNo)
+{
+    return QStringLiteral("refno:") + referenceKey(refNo);
+}
+
 bool lockApplicationReference(Connection& connection, const LoadedApplication& app, DbError* error)
 {
     if (connection.transactionDepth() < 1)
@@ -27,7 +37,7 @@ bool lockApplicationReference(Connection& connection, const LoadedApplication& a
         return false;
     bool carried = false;
     while (!carried && q.next())
-        carried = !ref.isEmpty() && q.value(0).toString().trimmed().compare(ref, Qt::CaseInsensitive) == 0;
+        carried = !ref.isEmpty() && referenceKey(q.value(0).toString()) == referenceKey(ref);
     if (!carried)
         return setError(error, DbError::make(DbErrorKind::Conflict, referencetext::kNoLongerNamed.arg(ref)));
     return true;

@@ -22,6 +22,14 @@ inline const QString kGoneMeanwhile =
                    "typed was cleared.");
 } // namespace referencetext
 
+// A reference as a clerk reads it, the form two references are compared in: without the blanks at its
+// ends (QString::trimmed: dialect::referenceBlanks, as the office server's vek_reference_key takes
+// them) and in small letters.
+QString referenceKey(const QString& refNo);
+// The named lock of a reference, which a rename takes on the reference it leaves and on the one it
+// takes (the office server's check of a rename takes the same): "refno:" and its key.
+QString referenceLockName(const QString& refNo);
+
 // An application as a save of its rows names it: its location, its contractor, the reference the
 // window loaded, and its serial within the contractor (0 where the window binds the application by
 // its location, contractor and reference alone).

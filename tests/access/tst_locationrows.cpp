@@ -432,6 +432,10 @@ private slots:
     void aClerkRenamesAnotherLocationsApplicationAsTheWindowDoes();
     void twoRenamesOntoOneReferenceGoInTurn_data();
     void twoRenamesOntoOneReferenceGoInTurn();
+    void aReferenceWithBlanksAtItsEndsNamesOneApplicationAcrossTheOffice_data();
+    void aReferenceWithBlanksAtItsEndsNamesOneApplicationAcrossTheOffice();
+    void aTemporaryRegistrationsStatusEventsFollowItsReference_data();
+    void aTemporaryRegistrationsStatusEventsFollowItsReference();
     void aBigListIsReadAsBefore();
     void aBulkWriteJudgesItsStampsOncePerStatement_data();
     void aBulkWriteJudgesItsStampsOncePerStatement();
@@ -735,22 +739,44 @@ void TestLocationRows::aClerkWritesNoRowHisWindowsWouldNot_data()
            "FROM regProcessing WHERE npCtrId = 504"
         << "1 1"
         << "keeps rows of its own (key staff)";
-    // A status names the reference its application carries, the receipt it was received on, or "NA".
-    for (const auto& [named, number] : {std::pair{"a reference no application carries", "R1-Z"},
-                                        std::pair{"another applicant's reference", "R1-B"},
-                                        std::pair{"another application's receipt", "RC-502"}})
+    // A status names the reference its application carries, the receipt it was received on, or "NA":
+    // not the reference of its contractor's application at another location, nor the receipt of his
+    // other application (each stored by the owner first, as an office may have them).
+    struct Named
+    {
+        const char* named;
+        const char* number;
+        const char* owners;
+    };
+    for (const Named& n :
+         {Named{"a reference no application carries", "R1-Z", ""},
+          Named{"another applicant's reference", "R1-B", ""},
+          Named{"another application's receipt", "RC-502", ""},
+          Named{"the reference of his contractor's application at BR2", "R2-A",
+                "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+                "npApplTypeId, nTypeId, vReceiptNo, dAppRecptDate, vfkUserId) VALUES ('BR2', 501, 2, 'R2-A', "
+                "'Alpha Works', 11, 1, 'RC-5012', '2026-06-01', 'gen')"},
+          Named{
+              "the receipt of his contractor's other application", "RC-5013",
+              "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+              "npApplTypeId, nTypeId, vReceiptNo, dAppRecptDate, vfkUserId) VALUES ('BR1', 501, 3, 'R1-A3', "
+              "'Alpha Works', 11, 1, 'RC-5013', '2026-06-01', 'gen')"}}) {
+        QStringList route;
+        if (*n.owners)
+            route << QStringLiteral("owner:") + QLatin1String(n.owners);
+        route << QStringLiteral("INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, "
+                                "npStatusCode, dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId) VALUES "
+                                "('BR1', 501, 11, 1, 25, current_date, '%1', 0, 'NA', '%USER%')")
+                     .arg(QLatin1String(n.number));
         QTest::newRow(qPrintable(
-            QStringLiteral("he records a stage of his application under %1").arg(QLatin1String(named))))
-            << QStringList{QStringLiteral("INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, "
-                                          "npRegProcId, npStatusCode, dStatus_date, vDocRefNo, nAmount, "
-                                          "vRemarks, vfkUserId) VALUES ('BR1', 501, 11, 1, 25, current_date, "
-                                          "'%1', 0, 'NA', '%USER%')")
-                               .arg(QLatin1String(number))}
+            QStringLiteral("he records a stage of his application under %1").arg(QLatin1String(n.named))))
+            << route
             << "SELECT string_agg(npStatusCode::text, ',' ORDER BY npStatusCode) FROM regAppStatuses WHERE "
-               "npCtrId = 501"
+               "npCtrId = 501 AND npRegProcId = 1"
             << "11,20"
             << QStringLiteral("no application of contractor 501 at BR1 carries '%1'")
-                   .arg(QLatin1String(number));
+                   .arg(QLatin1String(n.number));
+    }
     QTest::newRow("he loosens the key staff from the application first")
         << QStringList{"BEGIN", "UPDATE regFUStaff SET vfkRefNo = 'LOOSE' WHERE npCtrId = 504",
                        "DELETE FROM regAppStatuses WHERE npCtrId = 504",
@@ -949,6 +975,10 @@ void TestLocationRows::aClerkWritesNoRowHisWindowsWouldNot()
     QFETCH(QString, state);
     QFETCH(QString, kept);
     QFETCH(QString, words);
+    // "owner:" marks what the owner stores before the clerk's route.
+    for (const QString& statement : route.filter(QRegularExpression(QStringLiteral("^owner:"))))
+        sql(statement.mid(6));
+    route.removeIf([](const QString& statement) { return statement.startsWith(QLatin1String("owner:")); });
     QCOMPARE(officeState(state), kept);
     const QStringList refused = userRoute(m_users.clerk, route);
     QCOMPARE(officeState(state), kept);
@@ -1424,29 +1454,40 @@ void TestLocationRows::aClerkRenamesAnotherLocationsApplicationAsTheWindowDoes()
 // Two sessions rename applications of BR1 and BR2 onto one new reference at once, as two clerks'
 // psql would: the first holds its transaction open, the second is seen waiting on its lock, and once
 // the first has ended the second is refused in words that name the first's application. One
-// application carries the reference, in either order.
+// application carries the reference, in either order, and whatever blanks at its ends or letters the
+// second gives it: both take one named lock, the reference as a clerk reads it.
 void TestLocationRows::twoRenamesOntoOneReferenceGoInTurn_data()
 {
     QTest::addColumn<qint64>("first"); // the contractor of the application renamed first
     QTest::addColumn<qint64>("second");
-    QTest::addColumn<QString>("carrier"); // of the reference afterwards, and named in the refusal
-    QTest::newRow("BR1's application first") << qint64(501) << qint64(601) << "\"Alpha Works\" at BR1";
-    QTest::newRow("BR2's application first") << qint64(601) << qint64(501) << "\"Delta Works\" at BR2";
+    QTest::addColumn<QString>("secondRef"); // the reference the second gives
+    QTest::addColumn<QString>("carrier");   // of the reference afterwards, and named in the refusal
+    const QString ref = QStringLiteral("PNew/0700/2026");
+    QTest::newRow("BR1's application first") << qint64(501) << qint64(601) << ref << "\"Alpha Works\" at BR1";
+    QTest::newRow("BR2's application first") << qint64(601) << qint64(501) << ref << "\"Delta Works\" at BR2";
+    QTest::newRow("BR1's application first, BR2's in other letters")
+        << qint64(501) << qint64(601) << ref.toLower() << "\"Alpha Works\" at BR1";
+    QTest::newRow("BR1's application first, BR2's with a trailing blank")
+        << qint64(501) << qint64(601) << ref + u' ' << "\"Alpha Works\" at BR1";
+    QTest::newRow("BR2's application first, BR1's with a tab before it")
+        << qint64(601) << qint64(501) << u'\t' + ref << "\"Delta Works\" at BR2";
 }
 
 void TestLocationRows::twoRenamesOntoOneReferenceGoInTurn()
 {
     QFETCH(qint64, first);
     QFETCH(qint64, second);
+    QFETCH(QString, secondRef);
     QFETCH(QString, carrier);
-    const QString rename = QStringLiteral(
-        "UPDATE regProcessing SET vCtrRefNo = 'PNew/0700/2026', vfkUserId = ? WHERE npCtrId = ?");
+    const QString rename =
+        QStringLiteral("UPDATE regProcessing SET vCtrRefNo = ?, vfkUserId = ? WHERE npCtrId = ?");
     DbError e;
     auto holder = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
     QVERIFY2(holder, qPrintable(e.message()));
     Transaction held(*holder);
     QVERIFY(held);
-    QVERIFY2(holder->exec(rename, {m_users.clerk.id, first}, &e), qPrintable(e.message()));
+    QVERIFY2(holder->exec(rename, {QStringLiteral("PNew/0700/2026"), m_users.clerk.id, first}, &e),
+             qPrintable(e.message()));
 
     QAtomicInteger<qint64> pid = 0;
     bool landed = false;
@@ -1457,7 +1498,7 @@ void TestLocationRows::twoRenamesOntoOneReferenceGoInTurn()
         if (!session)
             return;
         pid = session->scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
-        landed = session->exec(rename, {clerk.id, second}, &refusal);
+        landed = session->exec(rename, {secondRef, clerk.id, second}, &refusal);
     }));
     other->start();
     const auto waiting = [&] {
@@ -1478,12 +1519,136 @@ void TestLocationRows::twoRenamesOntoOneReferenceGoInTurn()
     QVERIFY2(!landed, "both renames landed");
     QCOMPARE(refusal.number, QStringLiteral("42501"));
     QVERIFY2(
-        refusal.userText().contains(
-            QStringLiteral("The reference PNew/0700/2026 names the application of %1 already").arg(carrier)),
+        refusal.userText().contains(QStringLiteral("The reference %1 names the application of %2 already")
+                                        .arg(secondRef.trimmed(), carrier)),
         qPrintable(refusal.userText()));
     QCOMPARE(officeState(QStringLiteral("SELECT string_agg(npCtrId::text, ',') FROM regProcessing WHERE "
                                         "vCtrRefNo = 'PNew/0700/2026'")),
              QString::number(first));
+}
+
+// A clerk of BR1 gives his application, with psql, a reference with a blank, a tab or a no-break
+// space at an end, and another location's application is renamed onto that reference without it (or
+// the other way round): the second rename is refused in words, the reference is stored without the
+// blanks, and one location's application carries it. Change of Basic Info's search of the reference as
+// the clerk typed it then finds the application that carries it, never the other.
+void TestLocationRows::aReferenceWithBlanksAtItsEndsNamesOneApplicationAcrossTheOffice_data()
+{
+    QTest::addColumn<QString>("typed"); // his reference, as he types it
+    QTest::addColumn<bool>("hisFirst"); // his rename lands first, else BR2's
+    const QString ref = QStringLiteral("PShared/0800/2026");
+    for (const bool hisFirst : {true, false}) {
+        const char* order = hisFirst ? "his first" : "BR2's first";
+        QTest::addRow("a trailing blank, %s", order) << ref + u' ' << hisFirst;
+        QTest::addRow("a leading blank, %s", order) << u' ' + ref << hisFirst;
+        QTest::addRow("a tab, %s", order) << ref + u'\t' << hisFirst;
+        QTest::addRow("a no-break space, %s", order) << ref + QChar(0xa0) << hisFirst;
+        QTest::addRow("a no-break space and other letters, %s", order)
+            << QChar(0xa0) + ref.toUpper() << hisFirst;
+    }
+}
+
+void TestLocationRows::aReferenceWithBlanksAtItsEndsNamesOneApplicationAcrossTheOffice()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, hisFirst);
+    const QString ref = QStringLiteral("PShared/0800/2026");
+    const QString rename =
+        QStringLiteral("UPDATE regProcessing SET vCtrRefNo = ?, vfkUserId = ? WHERE npCtrId = ?");
+    DbError e;
+    auto clerk = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
+    QVERIFY2(clerk, qPrintable(e.message()));
+    const QVariantList his{typed, m_users.clerk.id, 501};
+    const QVariantList theirs{ref, m_users.clerk.id, 601};
+    QVERIFY2(clerk->exec(rename, hisFirst ? his : theirs, &e), qPrintable(e.message()));
+    DbError refusal;
+    QVERIFY2(!clerk->exec(rename, hisFirst ? theirs : his, &refusal), "both renames landed");
+    QCOMPARE(refusal.number, QStringLiteral("42501"));
+    QVERIFY2(refusal.userText().contains(QStringLiteral("names the application of %1 already")
+                                             .arg(hisFirst ? QStringLiteral("\"Alpha Works\" at BR1")
+                                                           : QStringLiteral("\"Delta Works\" at BR2"))),
+             qPrintable(refusal.userText()));
+    // Whatever the blanks at its ends and its letters, one application carries the reference, stored
+    // without them.
+    const QString carrier =
+        hisFirst ? QStringLiteral("BR1 501 ") + typed.trimmed() : QStringLiteral("BR2 601 ") + ref;
+    QCOMPARE(
+        officeState(
+            QStringLiteral(
+                "SELECT string_agg(cpLocCode || ' ' || npCtrId || ' ' || vCtrRefNo, ',') FROM regProcessing "
+                "WHERE lower(btrim(vCtrRefNo::text, ' ' || chr(9) || chr(160))) = lower('%1')")
+                .arg(ref)),
+        carrier);
+
+    signInAsTheClerk();
+    QString shared;
+    const std::optional<LoadedBasicInfo> found = ChangeInfoStore(cnVEK()).search(typed, &e, &shared);
+    QVERIFY2(!e, qPrintable(e.message()));
+    QVERIFY2(found, qPrintable(shared));
+    QCOMPARE(found->app.ctrId, hisFirst ? 501 : 601);
+}
+
+// A temporary registration's reference renamed with psql (no window renames one), at the clerk's
+// location or at another: its status events, which Deletion of Temporary Contractors recorded under
+// the reference, follow it with its bankers, keeping their stamps, and the events window lists them
+// under the reference it carries now.
+void TestLocationRows::aTemporaryRegistrationsStatusEventsFollowItsReference_data()
+{
+    QTest::addColumn<QString>("loc");
+    QTest::addColumn<QString>("newRef");
+    QTest::newRow("his location's") << kClerkOffice << "T-0900-B";
+    QTest::newRow("BR2's") << kOtherOffice << "T-0900-B";
+    QTest::newRow("his location's, in other letters") << kClerkOffice << "t-0900-a";
+}
+
+void TestLocationRows::aTemporaryRegistrationsStatusEventsFollowItsReference()
+{
+    QFETCH(QString, loc);
+    QFETCH(QString, newRef);
+    const QString ref = QStringLiteral("T-0900-A");
+    const QDate day(2026, 7, 3);
+    sql(QStringLiteral(
+            "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, nTypeId, "
+            "npApplTypeId, nClassApplied, nCategoryId, dAppRecptDate, vReceiptNo, vfkUserId) "
+            "VALUES (?, 900, 1, ?, 'Foxtrot Foreign', ?, 13, ?, ?, ?, 'RC-900', 'gen')"),
+        {loc, ref, kType, kClassFour, kCategory, daysAgo(20)});
+    sql(QStringLiteral("INSERT INTO regTFURegBank (cpLocCode, npCtrId, npApplTypeID, vfkRefNo, vBankName) "
+                       "VALUES (?, 900, 13, ?, 'Bank of Foxtrot')"),
+        {loc, ref});
+    sql(QStringLiteral(
+            "INSERT INTO regCtrStatuses (cpLocCode, npCtrId, vpRegNoId, npCtrStatusID, dStatus_date, "
+            "vDocRefNo, nAmount, VRemarks, vfkUserId) VALUES (?, 900, ?, 15, ?, 'NA', 0, 'suspended', "
+            "'gen')"),
+        {loc, ref, sqlDate(day)});
+    // Another contractor's event under the same number stays where it is.
+    sql(QStringLiteral(
+            "INSERT INTO regCtrStatuses (cpLocCode, npCtrId, vpRegNoId, npCtrStatusID, dStatus_date, "
+            "vDocRefNo, nAmount, VRemarks, vfkUserId) VALUES (?, 901, ?, 15, ?, 'NA', 0, 'other', "
+            "'gen')"),
+        {loc, ref, sqlDate(day)});
+
+    const QStringList refused =
+        userRoute(m_users.clerk,
+                  {QStringLiteral("UPDATE regProcessing SET vCtrRefNo = '%1', vfkUserId = '%USER%' WHERE "
+                                  "npCtrId = 900")
+                       .arg(newRef)});
+    QVERIFY2(refused.isEmpty(), qPrintable(refused.join(u'\n')));
+    QCOMPARE(officeState(QStringLiteral(
+                 "SELECT string_agg(npCtrId || ' ' || vpRegNoId || ' ' || vfkUserId, ',' ORDER BY npCtrId) "
+                 "FROM regCtrStatuses WHERE npCtrId IN (900, 901)")),
+             QStringLiteral("900 %1 gen,901 %2 gen").arg(newRef, ref));
+    QCOMPARE(officeState(QStringLiteral("SELECT vfkRefNo FROM regTFURegBank WHERE npCtrId = 900")), newRef);
+
+    signInAsTheClerk();
+    QSqlQuery q(cnVEK().database());
+    DbError e;
+    QVERIFY2(cnVEK().exec(q, StatusEventStore::listSql(EventSource::Temporary), {sqlDate(day), 15}, &e),
+             qPrintable(e.message()));
+    QStringList listed;
+    while (q.next())
+        listed << q.value(QStringLiteral("vCtrName")).toString() + u' ' +
+                      q.value(QStringLiteral("vpRegNoId")).toString();
+    QCOMPARE(listed, QStringList{QStringLiteral("Foxtrot Foreign ") + newRef});
 }
 
 // The lists read every location's rows as they did: a user's read of a big table is planned as
@@ -1771,28 +1936,34 @@ void TestLocationRows::theRowRulesOfTheServerAreTheListedOnes()
     if (number(QStringLiteral("SELECT COUNT(*) FROM vek_application_ties")) != ApplicationRows::all().size())
         faults << QStringLiteral("the server ties rows of tables the program does not list");
     // What the server carries along with a rename: its list, the program's (each with its reason),
-    // and the columns the program's rename writes, with their ties.
+    // and the columns the program's rename writes, with their ties; each by the table and the renamed
+    // table it follows.
     QMap<QString, QString> carriedListed, carriedByRename;
     for (const roles::CarriedByTheServer& c : roles::carriedByTheServer()) {
         reasoned(c.table, c.why);
-        carriedListed.insert(
-            c.table,
-            QStringList{c.column, c.source, c.sourceColumn, c.locColumn, c.ctrColumn, c.serialColumn}.join(
-                u'|'));
+        carriedListed.insert(c.table + u'<' + c.source,
+                             QStringList{c.column, c.source, c.sourceColumn, c.locColumn, c.ctrColumn,
+                                         c.serialColumn, c.applType ? QString::number(c.applType) : QString()}
+                                 .join(u'|'));
     }
     for (const ReferenceColumn& c : ReferenceColumns::renamed())
-        carriedByRename.insert(c.table.toLower(), QStringList{c.column, QStringLiteral("regprocessing"),
-                                                              QStringLiteral("vctrrefno"), c.locColumn,
-                                                              c.ctrColumn, c.serialColumn}
-                                                      .join(u'|')
-                                                      .toLower());
-    carriedByRename.insert(QStringLiteral("regctrstatuses"),
-                           QStringLiteral("vpregnoid|regcontractors|vpregnoid||npctrid|"));
+        carriedByRename.insert(c.table.toLower() + QStringLiteral("<regprocessing"),
+                               QStringList{c.column, QStringLiteral("regprocessing"),
+                                           QStringLiteral("vctrrefno"), c.locColumn, c.ctrColumn,
+                                           c.serialColumn, QString()}
+                                   .join(u'|')
+                                   .toLower());
+    carriedByRename.insert(QStringLiteral("regctrstatuses<regcontractors"),
+                           QStringLiteral("vpregnoid|regcontractors|vpregnoid||npctrid||"));
+    // No window renames a temporary registration; the server carries its status events all the same.
+    carriedByRename.insert(QStringLiteral("regctrstatuses<regprocessing"),
+                           QStringLiteral("vpregnoid|regprocessing|vctrrefno|cploccode|npctrid||13"));
     QMap<QString, QString> carriedOnTheServer;
     {
         QSqlQuery q(cnVEK().database());
-        QVERIFY(cnVEK().exec(q, QStringLiteral("SELECT tbl, concat_ws('|', ref, source, source_column, "
-                                               "COALESCE(loc, ''), COALESCE(ctr, ''), COALESCE(serial, '')) "
+        QVERIFY(cnVEK().exec(q, QStringLiteral("SELECT tbl || '<' || source, concat_ws('|', ref, source, "
+                                               "source_column, COALESCE(loc, ''), COALESCE(ctr, ''), "
+                                               "COALESCE(serial, ''), COALESCE(appl_type::text, '')) "
                                                "FROM vek_rename_carries")));
         while (q.next())
             carriedOnTheServer.insert(q.value(0).toString(), q.value(1).toString());

@@ -556,40 +556,57 @@ void TestServerResources::aLockWaitThatRunsOutNamesWhoHoldsTheLock_data()
     QTest::addColumn<QString>("waiting"); // what the other one's work does: "name", "row", "check", or SQL
     QTest::addColumn<QString>("what");    // what the refusal says was waited for
     QTest::addColumn<bool>("named");      // whether it names the holder
+    // A third user's statement in his open transaction ("": none), run before the holder's or after.
+    QTest::addColumn<QString>("third");
+    QTest::addColumn<bool>("thirdFirst");
     QTest::newRow("the receipts' named lock of a clerk's open save")
-        << "SELECT vek_lock_name('key:regprocessing')" << false << "name" << dbtext::kLockedName << true;
+        << "SELECT vek_lock_name('key:regprocessing')" << false << "name" << dbtext::kLockedName << true
+        << QString() << false;
     QTest::newRow("a file's lock held by an administrator's open rename, for a clerk's movement")
         << "UPDATE regProcessing SET vCtrRefNo = 'REF-7' WHERE npCtrId = 901" << true
         << "INSERT INTO regFileMvmtDtls (cpLocCode, vRefNo, dSent_Date, nfkSenderId, nfkSentto) VALUES "
            "('BR1', "
            "'REF-1', '2024-03-02', 42, 8)"
-        << dbtext::kLockedName << true;
+        << dbtext::kLockedName << true << QString() << false;
     QTest::newRow("a row a clerk's open save locked, for another save's check")
         << "SELECT 1 FROM regApplTypes WHERE npApplTypeId = 13 FOR UPDATE" << false << "check"
-        << dbtext::kLockedRecords << true;
+        << dbtext::kLockedRecords << true << QString() << false;
     QTest::newRow("a row a clerk's open save changed, for another save's lock")
         << "UPDATE regApplTypes SET vApplTypeDesc = vApplTypeDesc WHERE npApplTypeId = 13" << false << "row"
-        << dbtext::kLockedRecords << true;
+        << dbtext::kLockedRecords << true << QString() << false;
     QTest::newRow("a row a clerk's open save locked in a savepoint, for another save's lock")
         << "SAVEPOINT held; SELECT 1 FROM regApplTypes WHERE npApplTypeId = 13 FOR UPDATE" << false << "row"
-        << dbtext::kLockedRecords << true;
+        << dbtext::kLockedRecords << true << QString() << false;
     QTest::newRow("a row a clerk locked in a savepoint he released, for another save's lock")
         << "SAVEPOINT held; SELECT 1 FROM regApplTypes WHERE npApplTypeId = 13 FOR UPDATE; RELEASE held"
-        << false << "row" << dbtext::kLockedRecords << true;
+        << false << "row" << dbtext::kLockedRecords << true << QString() << false;
     QTest::newRow("a row a clerk changed in a savepoint, for another save's check")
         << "SAVEPOINT held; UPDATE regApplTypes SET vApplTypeDesc = vApplTypeDesc WHERE npApplTypeId = 13"
-        << false << "check" << dbtext::kLockedRecords << true;
+        << false << "check" << dbtext::kLockedRecords << true << QString() << false;
     QTest::newRow("a row a clerk shared, then locked in a savepoint, for another save's lock")
         << "SELECT 1 FROM regApplTypes WHERE npApplTypeId = 13 FOR SHARE; SAVEPOINT held; SELECT 1 FROM "
            "regApplTypes WHERE npApplTypeId = 13 FOR UPDATE"
-        << false << "row" << dbtext::kLockedRecords << true;
+        << false << "row" << dbtext::kLockedRecords << true << QString() << false;
     QTest::newRow("a row locked in a savepoint of an administrator's, who locked another row before")
         << "SELECT 1 FROM regApplTypes WHERE npApplTypeId = 11 FOR UPDATE; SAVEPOINT held; SELECT 1 FROM "
            "regApplTypes WHERE npApplTypeId = 13 FOR UPDATE"
-        << true << "row" << dbtext::kLockedRecords << true;
+        << true << "row" << dbtext::kLockedRecords << true << QString() << false;
+    // Another clerk holds another row of the table in his open transaction: he is not named. Where the
+    // server tells the row's holder, the holder is named; where it must be told from the transactions
+    // begun before the holder's released savepoint and there are two, nobody is.
+    const QString another = QStringLiteral("SELECT 1 FROM regApplTypes WHERE npApplTypeId = 11 FOR UPDATE");
+    QTest::newRow("a row a clerk's open save locked, another clerk holding another row")
+        << "SELECT 1 FROM regApplTypes WHERE npApplTypeId = 13 FOR UPDATE" << false << "row"
+        << dbtext::kLockedRecords << true << another << true;
+    QTest::newRow("a row a clerk locked in a savepoint he released, another clerk holding another row since")
+        << "SAVEPOINT held; SELECT 1 FROM regApplTypes WHERE npApplTypeId = 13 FOR UPDATE; RELEASE held"
+        << false << "row" << dbtext::kLockedRecords << true << another << false;
+    QTest::newRow("a row a clerk locked in a savepoint he released, another clerk holding another row before")
+        << "SAVEPOINT held; SELECT 1 FROM regApplTypes WHERE npApplTypeId = 13 FOR UPDATE; RELEASE held"
+        << false << "row" << dbtext::kLockedRecords << false << another << true;
     QTest::newRow("a table an administrator locked whole")
         << "LOCK TABLE regApplTypes IN ACCESS EXCLUSIVE MODE" << true << "SELECT count(*) FROM regApplTypes"
-        << dbtext::kLockedAnything << false;
+        << dbtext::kLockedAnything << false << QString() << false;
 }
 
 void TestServerResources::aLockWaitThatRunsOutNamesWhoHoldsTheLock()
@@ -599,15 +616,35 @@ void TestServerResources::aLockWaitThatRunsOutNamesWhoHoldsTheLock()
     QFETCH(QString, waiting);
     QFETCH(QString, what);
     QFETCH(bool, named);
+    QFETCH(QString, third);
+    QFETCH(bool, thirdFirst);
     addApplicationWithItsFile();
     const test::ServerUser& holder = byChief ? m_users.chief : m_users.clerk;
     const test::ServerUser& waiter = byChief ? m_users.clerk : m_users.chief;
     DbError e;
+    std::unique_ptr<Connection> thirds;
+    if (!third.isEmpty()) {
+        auto chief = test::logInAs(m_users.chief.id, m_users.chief.password, &e);
+        QVERIFY2(chief, qPrintable(e.message()));
+        const test::ServerUser other{test::serverUserId(QStringLiteral("clerk3")),
+                                     QStringLiteral("clerk3-pw")};
+        QVERIFY2(RoleStore(*chief).addUser(
+                     NewUser{other.id, QStringLiteral("BR1"), QString(), {kRegistrationModule}},
+                     other.password, &e),
+                 qPrintable(e.message()));
+        thirds = test::logInAs(other.id, other.password, &e);
+        QVERIFY2(thirds, qPrintable(e.message()));
+        QVERIFY(thirds->exec(QStringLiteral("BEGIN")));
+    }
+    if (thirds && thirdFirst)
+        QVERIFY2(thirds->exec(third, {}, &e), qPrintable(e.message()));
     auto holding = test::logInAs(holder.id, holder.password, &e);
     QVERIFY2(holding, qPrintable(e.message()));
     QVERIFY(holding->exec(QStringLiteral("BEGIN")));
     for (const QString& statement : held.split(QStringLiteral("; ")))
         QVERIFY2(holding->exec(statement, {}, &e), qPrintable(e.message()));
+    if (thirds && !thirdFirst)
+        QVERIFY2(thirds->exec(third, {}, &e), qPrintable(e.message()));
 
     auto other = programSessionOf(waiter, &e);
     QVERIFY2(other, qPrintable(e.message()));

@@ -369,6 +369,8 @@ private slots:
     void theFixedCodesGuardDeletedBeforeTheUpgradeComesBack_data();
     void theFixedCodesGuardDeletedBeforeTheUpgradeComesBack();
     void decisionRowsOfAnotherLocationsApplicationGoWithTheUpgrade();
+    void referencesStoredWithBlanksAreTrimmedByTheUpgrade_data();
+    void referencesStoredWithBlanksAreTrimmedByTheUpgrade();
 };
 
 void TestSchema::everyTableAndViewHasItsColumns()
@@ -973,6 +975,98 @@ void TestSchema::aFileFollowsItsApplicationAfterTheUpgrade()
         1);
     if (cn.engine() == Engine::PostgreSQL)
         QVERIFY(cn.scalar(QStringLiteral("SELECT to_regclass('vek_reference_renames') IS NULL")).toBool());
+}
+
+// An office server whose users stored references with blanks at their ends (psql): the upgrade
+// trims each application's reference once, and its rows, its file's movements and a temporary
+// registration's status events follow it, so every row keeps its application. Where a trimmed reference
+// would be another application's at its location, or a file's there, the upgrade is refused in words
+// that name them and changes nothing; another location's application under it stands beside it.
+void TestSchema::referencesStoredWithBlanksAreTrimmedByTheUpgrade_data()
+{
+    QTest::addColumn<QString>("stored"); // the application's reference at L (contractor 1)
+    QTest::addColumn<int>("type");       // its type of application
+    QTest::addColumn<QString>("other");  // another application's: "loc ctr ref", or "file ref"
+    QTest::addColumn<QString>("after");  // what the office then holds ("": the upgrade refused)
+    // A status event follows a temporary registration's reference alone: a registered contractor's
+    // follow his registration number.
+    const QString rows = QStringLiteral("|staff REF-1|status REF-1|file L REF-1|event ");
+    QTest::newRow("a trailing blank: its rows follow")
+        << "REF-1 " << 11 << "" << QStringLiteral("L 1 REF-1") + rows + QStringLiteral("REF-1 ");
+    QTest::newRow("a tab and a no-break space, a temporary registration: its events follow")
+        << "\tREF-1\u00a0" << 13 << "" << QStringLiteral("L 1 REF-1") + rows + QStringLiteral("REF-1");
+    QTest::newRow("another location's application under the trimmed reference: both stand")
+        << "REF-1 " << 11 << "M 2 REF-1"
+        << QStringLiteral("L 1 REF-1,M 2 REF-1") + rows + QStringLiteral("REF-1 ");
+    QTest::newRow("another application at its location under it: refused") << "REF-1 " << 11 << "L 2 ref-1"
+                                                                           << "";
+    QTest::newRow("a file of movements at its location under it: refused") << " REF-1" << 11 << "file REF-1"
+                                                                           << "";
+}
+
+void TestSchema::referencesStoredWithBlanksAreTrimmedByTheUpgrade()
+{
+    if (test::currentEngine() != Engine::PostgreSQL)
+        QSKIP("only the office server's users could store a reference with blanks at its ends");
+    QFETCH(QString, stored);
+    QFETCH(int, type);
+    QFETCH(QString, other);
+    QFETCH(QString, after);
+    OldDatabase old(420);
+    QVERIFY2(old.error.isEmpty(), qPrintable(old.error));
+    Connection& cn = *old.cn;
+    DbError e;
+    const auto run = [&](const QString& statement, const QVariantList& values) {
+        if (!cn.exec(statement, values, &e))
+            QFAIL(qPrintable(statement + u'\n' + e.message()));
+    };
+    const QString application = QStringLiteral("INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, "
+                                               "vCtrRefNo, npApplTypeId) VALUES (?, ?, 1, ?, ?)");
+    run(application, {QStringLiteral("L"), 1, stored, type});
+    run(QStringLiteral(
+            "INSERT INTO regFUStaff (npSno, cpLocCode, npCtrId, vfkRefNo, nfkApplID, vStaffName) VALUES "
+            "(1, 'L', 1, ?, ?, 'Site Agent')"),
+        {stored, type});
+    run(QStringLiteral(
+            "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
+            "dStatus_date, vDocRefNo) VALUES ('L', 1, ?, 1, 15, '2024-03-01', ?)"),
+        {type, stored});
+    run(QStringLiteral("INSERT INTO regFileMvmtDtls (cpLocCode, vRefNo) VALUES ('L', ?)"), {stored});
+    run(QStringLiteral(
+            "INSERT INTO regCtrStatuses (cpLocCode, npCtrId, vpRegNoId, npCtrStatusID, dStatus_date) "
+            "VALUES ('L', 1, ?, 15, '2024-03-02')"),
+        {stored});
+    const QStringList o = other.split(u' ');
+    if (o.size() == 3)
+        run(application, {o[0], o[1].toInt(), o[2], 11});
+    else if (o.size() == 2)
+        run(QStringLiteral("INSERT INTO regFileMvmtDtls (cpLocCode, vRefNo) VALUES ('L', ?)"), {o[1]});
+    const auto office = [&cn] {
+        return cn
+            .scalar(QStringLiteral(
+                "SELECT concat_ws('|', (SELECT string_agg(cpLocCode || ' ' || npCtrId || ' ' || vCtrRefNo, "
+                "',' "
+                "ORDER BY cpLocCode) FROM regProcessing), (SELECT 'staff ' || vfkRefNo FROM regFUStaff), "
+                "(SELECT 'status ' || vDocRefNo FROM regAppStatuses), (SELECT string_agg('file ' || "
+                "cpLocCode "
+                "|| ' ' || vRefNo, ',' ORDER BY npFileMvmtId) FROM regFileMvmtDtls), (SELECT 'event ' || "
+                "vpRegNoId FROM regCtrStatuses))"))
+            .toString();
+    };
+    const QString before = office();
+    const bool upgraded = old.all.migrate(cn, &e);
+    if (after.isEmpty()) {
+        QVERIFY2(!upgraded, "the upgrade trimmed a reference onto another's");
+        QVERIFY2(e.message().contains(
+                     QStringLiteral("References stored with blanks at their ends would, trimmed, "
+                                    "name what another reference names at their location: '%1' at L")
+                         .arg(stored)),
+                 qPrintable(e.message()));
+        QCOMPARE(office(), before);
+        return;
+    }
+    QVERIFY2(upgraded, qPrintable(e.message()));
+    QCOMPARE(office(), after);
 }
 
 // A database of the release before, whose Management and Board Entry wrote a decision row in the

@@ -369,6 +369,58 @@ private slots:
                  QStringLiteral("Plain Works Ltd"));
     }
 
+    // Edit opens the application the search showed, read again by its key: another user renamed it
+    // meanwhile and gave its old reference to another location's application, which Edit neither
+    // shows nor binds, nor does the save change it. A reference typed since is searched.
+    void editOpensTheApplicationTheSearchShowed()
+    {
+        addApplication(QStringLiteral("LOC3"), 9, 1, QStringLiteral("PFour/0060/2006"));
+        frmChangeInfo w;
+        w.show();
+        w.txtRefNo->setText(kPlainRef);
+        w.cmdSearch->click();
+        QCOMPARE(w.bound()->app.ctrId, 8);
+        const QString renamed = QStringLiteral("PFour/0051/2005");
+        sql(QStringLiteral("UPDATE regProcessing SET vCtrRefNo = ? WHERE npCtrId = 8"), {renamed});
+        sql(QStringLiteral("UPDATE regProcessing SET vCtrRefNo = ? WHERE npCtrId = 9"), {kPlainRef});
+        w.cmdEdit->click();
+        QVERIFY(w.cmdSave->isEnabled());
+        QCOMPARE(w.bound()->app.ctrId, 8);
+        QCOMPARE(w.txtRefNo->text(), renamed);
+        QCOMPARE(w.txtChgName->text(), QStringLiteral("Plain Works"));
+        w.txtChgName->setText(QStringLiteral("Plain Works Ltd"));
+        m_messages->answer(vb::Yes);
+        w.cmdSave->click();
+        QCOMPARE(m_messages->texts().constLast(), changeinfo::kChanged);
+        QCOMPARE(sql(QStringLiteral("SELECT vAppName FROM regProcessing WHERE npCtrId = 8")).toString(),
+                 QStringLiteral("Plain Works Ltd"));
+        QCOMPARE(sql(QStringLiteral("SELECT vAppName FROM regProcessing WHERE npCtrId = 9")).toString(),
+                 QStringLiteral("Acme Builders"));
+        QCOMPARE(w.bound()->app.ctrId, 8);
+        // Another reference typed: Edit searches it.
+        w.txtRefNo->setText(QStringLiteral(" %1 ").arg(kPlainRef.toLower()));
+        w.cmdEdit->click();
+        QCOMPARE(w.bound()->app.ctrId, 9);
+    }
+
+    // Edit whose reading of the application fails says so and opens nothing, as a failed search.
+    void anEditWhoseReadFailsOpensNothing()
+    {
+        frmChangeInfo w;
+        w.show();
+        w.txtRefNo->setText(kPlainRef);
+        w.cmdSearch->click();
+        QVERIFY(w.blnRecordFound);
+        sql(QStringLiteral("ALTER TABLE regfUDtls RENAME TO regfudtls_away"));
+        w.cmdEdit->click();
+        sql(QStringLiteral("ALTER TABLE regfudtls_away RENAME TO regfUDtls"));
+        QCOMPARE(m_messages->count(), 1);
+        QCOMPARE(m_messages->last().icon, int(vb::Critical));
+        QVERIFY(!w.blnRecordFound);
+        QVERIFY(!w.cmdSave->isEnabled());
+        QVERIFY(!w.framChgCtrInfo->isEnabled());
+    }
+
     // Cancel reloads the stored values.
     void cancelReloads()
     {

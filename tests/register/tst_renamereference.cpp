@@ -1,9 +1,11 @@
 #include "RightsRecord.h"
 #include "TestSupport.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/ReadCheck.h"
 #include "platform/db/SchemaInfo.h"
 #include "platform/db/SqlValues.h"
 #include "register/ChangeInfo.h"
+#include "shell/ApplicationLock.h"
 #include "shell/VEKDatEnv.h"
 #include "tests/register/RegisterFixture.h"
 
@@ -371,6 +373,20 @@ private slots:
         QTest::newRow("new reference in use at another location")
             << QStringLiteral("usedReferenceElsewhere")
             << renametext::kReferenceUsed.arg(QStringLiteral("PFive/0042/2004"));
+        // The new reference as a clerk reads it: without the blanks at its ends, in any letters,
+        // stored so at the location or at another.
+        QTest::newRow("new reference in use with a trailing blank at another location")
+            << QStringLiteral("usedAs:LOC2:PFive/0042/2004 ")
+            << renametext::kReferenceUsed.arg(QStringLiteral("PFive/0042/2004"));
+        QTest::newRow("new reference in use with a leading blank, in other letters")
+            << QStringLiteral("usedAs:LOC1: PFIVE/0042/2004")
+            << renametext::kReferenceUsed.arg(QStringLiteral("PFive/0042/2004"));
+        QTest::newRow("new reference in use with a tab at another location")
+            << QStringLiteral("usedAs:LOC2:PFive/0042/2004\t")
+            << renametext::kReferenceUsed.arg(QStringLiteral("PFive/0042/2004"));
+        QTest::newRow("new reference in use with no-break spaces at another location")
+            << QStringLiteral("usedAs:LOC2:\u00a0PFive/0042/2004\u00a0")
+            << renametext::kReferenceUsed.arg(QStringLiteral("PFive/0042/2004"));
         QTest::newRow("movements filed under the new reference at the location")
             << QStringLiteral("filedReference")
             << renametext::kReferenceFiled.arg(QStringLiteral("PFive/0042/2004"));
@@ -404,6 +420,8 @@ private slots:
         addRegister(QStringLiteral("R-100"), 7);
         if (fault == QLatin1String("usedReference"))
             addApplication(QStringLiteral("LOC1"), 8, 1, QStringLiteral("pfive/0042/2004"));
+        if (fault.startsWith(QLatin1String("usedAs:")))
+            addApplication(fault.section(u':', 1, 1), 8, 1, fault.section(u':', 2));
         if (fault == QLatin1String("usedReferenceElsewhere"))
             addApplication(QStringLiteral("LOC2"), 8, 1, QStringLiteral("PFive/0042/2004"));
         if (fault == QLatin1String("filedReference"))
@@ -489,6 +507,41 @@ private slots:
                  qPrintable(r.error.text));
         QCOMPARE(staleRefusals(), refusalsBefore + 1);
         QCOMPARE(snapshot(), before);
+    }
+
+    // References are compared as a clerk reads them: without the blanks at their ends that the
+    // program's own trimming takes (every one, and only those), and without regard to letter case;
+    // the engine's comparison of the rename's check and, on the office server, its named lock agree.
+    void theEnginesCompareReferencesAsTheProgramTrimsThem()
+    {
+        QList<char32_t> spaces;
+        for (char32_t c = 0; c <= 0x10ffff; ++c)
+            if (QChar::isSpace(c))
+                spaces << c;
+        QCOMPARE(spaces, dialect::referenceBlanks());
+        const QString ref = QStringLiteral("PFive/0042/2004");
+        const QString compare = QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END")
+                                    .arg(dialect::referenceEquals(cnVEK().engine(), QStringLiteral("?")));
+        QStringList faults;
+        for (char32_t c : dialect::referenceBlanks()) {
+            const QString blank = QString::fromUcs4(&c, 1);
+            const QString stored = blank + ref.toUpper() + blank + blank;
+            if (referenceKey(stored) != ref.toLower())
+                faults
+                    << QStringLiteral("the program's key of U+%1").arg(quint32(c), 4, 16, QLatin1Char('0'));
+            if (number(compare, {stored, ref}) != 1 || number(compare, {ref, stored}) != 1)
+                faults << QStringLiteral("the engine's comparison of U+%1")
+                              .arg(quint32(c), 4, 16, QLatin1Char('0'));
+            if (cnVEK().engine() == Engine::PostgreSQL &&
+                sql(QStringLiteral("SELECT 'refno:' || vek_reference_key(?)"), {stored}).toString() !=
+                    referenceLockName(ref))
+                faults
+                    << QStringLiteral("the server's lock of U+%1").arg(quint32(c), 4, 16, QLatin1Char('0'));
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        // A blank within the reference, or another character at its end, stays.
+        for (const QString& other : {QStringLiteral("PFive/0042 /2004"), ref + u'.', u'_' + ref})
+            QCOMPARE(number(compare, {other, ref}), 0);
     }
 
     // Two clerks renaming two applications to one reference at once: one lands, one is refused.

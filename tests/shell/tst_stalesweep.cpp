@@ -184,9 +184,11 @@ void TestStaleSweep::theRowWrittenFieldByField()
 
     QVERIFY(q.next()); // application 7: its own type, not that of another application
     QCOMPARE(q.value(1).toLongLong(), 7);
-    QVERIFY(q.next()); // application 9: the reference number as stored
+    QVERIFY(q.next()); // application 9: the reference number as stored (the office server stores it
+                       // without the blanks at its ends)
     QCOMPARE(q.value(2).toLongLong(), 15);
-    QCOMPARE(q.value(6).toString(), QStringLiteral("REF/009  "));
+    QCOMPARE(q.value(6).toString(), test::currentEngine() == Engine::SQLite ? QStringLiteral("REF/009  ")
+                                                                            : QStringLiteral("REF/009"));
     QVERIFY(q.next()); // the upgrading of 12: its own class decides, not its first registration's
     QCOMPARE(q.value(0).toString(), QStringLiteral("LOC3"));
     QCOMPARE(q.value(2).toLongLong(), 12);

@@ -41,6 +41,26 @@ QString nullSafeEquals(Engine engine, const QString& column)
                                     : column + QStringLiteral(" IS NOT DISTINCT FROM ?");
 }
 
+const QList<char32_t>& referenceBlanks()
+{
+    static const QList<char32_t> blanks{0x09,   0x0a,   0x0b,   0x0c,   0x0d,   0x20,   0x85,
+                                        0xa0,   0x1680, 0x2000, 0x2001, 0x2002, 0x2003, 0x2004,
+                                        0x2005, 0x2006, 0x2007, 0x2008, 0x2009, 0x200a, 0x2028,
+                                        0x2029, 0x202f, 0x205f, 0x3000};
+    return blanks;
+}
+
+QString referenceEquals(Engine engine, const QString& column)
+{
+    if (engine == Engine::PostgreSQL)
+        return QStringLiteral("vek_reference_key(CAST(%1 AS text)) = vek_reference_key(?)").arg(column);
+    QStringList points;
+    for (char32_t c : referenceBlanks())
+        points << QString::number(c);
+    return QStringLiteral("trim(%1, char(%2)) = trim(?, char(%2)) COLLATE NOCASE")
+        .arg(column, points.join(QLatin1Char(',')));
+}
+
 QString caseInsensitiveOrder(Engine engine, const QString& expression)
 {
     if (engine == Engine::SQLite)

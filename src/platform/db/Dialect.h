@@ -25,6 +25,17 @@ QString now(Engine engine);
 // `column` equals the next bound value, Null equal to Null.
 QString nullSafeEquals(Engine engine, const QString& column);
 
+// The code points a reference loses at its ends before it is compared: those QString::trimmed takes
+// (QChar::isSpace: blanks, tabs, line breaks, the no-break and the other wide spaces). The office
+// server's vek_reference_trimmed takes the same.
+const QList<char32_t>& referenceBlanks();
+
+// `column` (a reference) equals the next bound value as a clerk reads them: both without the blanks of
+// referenceBlanks at their ends, and without regard to letter case (ASCII letters only on SQLite, as
+// its case-insensitive columns compare). PostgreSQL compares through vek_reference_key, which an index
+// of regProcessing's references serves; SQLite reads every row.
+QString referenceEquals(Engine engine, const QString& column);
+
 // An ORDER BY key that sorts a text expression without regard to letter case, in the same order on
 // both engines: ASCII letters fold to lower case, every other character compares by its code point
 // ("a" < "B" < "z" < "É" < "é"). SQLite compares with its NOCASE collation, so an index on a

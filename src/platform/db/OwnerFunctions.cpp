@@ -37,6 +37,11 @@ const QList<FunctionEntry>& functionEntries()
          "of a clerk's window"},
         {"vek_rules_hold", Runner::Users,
          "the row rules and the checks of the users' writes ask through it whether they hold the statement"},
+        {"vek_reference_trimmed", Runner::Users,
+         "the trigger that stores an application's reference trimmed runs as the clerk who writes it"},
+        {"vek_reference_key", Runner::Users,
+         "Change of Basic Info's rename, and the server's check of it that runs as the clerk, compare "
+         "references through it"},
 
         // Triggers' functions: fired by their own table's triggers, run by nobody.
         {"vek_file_movement_rights", Runner::Owner,
@@ -70,6 +75,8 @@ const QList<FunctionEntry>& functionEntries()
         {"vek_changed_as_its_application", Runner::Owner,
          "the triggers of regProcessing, regContractors and regfUDtls: another location's application, "
          "register entry and firm profile change only as the application's rename changes them"},
+        {"vek_reference_stored_trimmed", Runner::Owner,
+         "the trigger of regProcessing: an application's reference is stored without blanks at its ends"},
         {"vek_reference_of_one_application", Runner::Owner,
          "the trigger of regProcessing: a rename takes no reference an application of another location "
          "carries"},

@@ -97,6 +97,7 @@ struct Carried
     const char* ctr;
     const char* serial;
     const char* why;
+    qint64 applType = 0;
 };
 
 // Migration 0390: the rows the server carries along with a rename, as the rename writes them
@@ -144,6 +145,10 @@ const Carried kCarried[] = {
      kFollowsReference},
     {"regctrstatuses", "vpregnoid", "regcontractors", "vpregnoid", "", "npctrid", "",
      "the contractor's status events follow his register's number"},
+    {"regctrstatuses", "vpregnoid", "regprocessing", "vctrrefno", "cploccode", "npctrid", "",
+     "a temporary registration's status events follow its reference (migration 0421): no window renames one, "
+     "a user may with psql",
+     13},
 };
 
 // Each table with a location column whose rows are not kept by location, and why.
@@ -277,7 +282,7 @@ const QList<CarriedByTheServer>& carriedByTheServer()
             out.append({QString::fromLatin1(c.table), QString::fromLatin1(c.column),
                         QString::fromLatin1(c.source), QString::fromLatin1(c.sourceColumn),
                         QString::fromLatin1(c.loc), QString::fromLatin1(c.ctr), QString::fromLatin1(c.serial),
-                        QString::fromLatin1(c.why)});
+                        c.applType, QString::fromLatin1(c.why)});
         return out;
     }();
     return list;

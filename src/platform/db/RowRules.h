@@ -31,8 +31,9 @@ const QList<RenamedElsewhere>& renamedElsewhere();
 
 // A table whose rows the server itself carries along when a row they follow is renamed, as Change of
 // Basic Info's rename writes them: the column that takes the new value, the table and column it
-// follows, and the columns that tie a row to the renamed one (location, contractor, serial; empty
-// where the table has none). No user changes these rows at another location.
+// follows, the columns that tie a row to the renamed one (location, contractor, serial; empty where
+// the table has none), and the type of application the renamed row must be (0: any). A table may
+// follow two renamed tables. No user changes these rows at another location.
 struct CarriedByTheServer
 {
     QString table;
@@ -42,6 +43,7 @@ struct CarriedByTheServer
     QString locColumn;
     QString ctrColumn;
     QString serialColumn;
+    qint64 applType = 0;
     QString why;
 };
 const QList<CarriedByTheServer>& carriedByTheServer();
