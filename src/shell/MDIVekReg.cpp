@@ -791,7 +791,7 @@ QWidget* MDIVekReg::showWindow(const QString& className, QWidget* window, OpenMo
     if (!window)
         return nullptr;
     const QString key = className.toLower();
-    if (m_open.contains(key)) {
+    if (m_open.value(key)) {
         delete window;
         return openWindow(className, mode);
     }

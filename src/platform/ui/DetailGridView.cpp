@@ -170,13 +170,18 @@ void DetailGridView::currentChanged(const QModelIndex& current, const QModelInde
     if (!m_checkOnRowChange || !m_detail || !previous.isValid() || previous.row() == current.row() ||
         m_checking)
         return;
-    // Leaving a new or changed row runs its row check; a refusal brings the row back.
+    // Leaving a new or changed row runs its row check; a refusal brings the row back. The way back
+    // is the grid's, not the clerk's leaving the row he went to: it checks nothing (two refused rows
+    // would otherwise send each other back, a refusal at a time, for ever).
     if (!runRowCheck(previous.row())) {
         m_rowRefused = true;
         const QPersistentModelIndex back(previous);
         QTimer::singleShot(0, this, [this, back] {
-            if (back.isValid())
-                setCurrentIndex(back);
+            if (!back.isValid())
+                return;
+            const bool checking = std::exchange(m_checking, true);
+            setCurrentIndex(back);
+            m_checking = checking;
         });
     }
 }
