@@ -683,7 +683,8 @@ void TestStartup::helpAndVersionAnswerAndEnd_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("answer"); // the first line printed; empty: the program starts
     const QString usage = QStringLiteral("Usage: vekreg [--help] [--version]");
-    const QString version = QStringLiteral("vekreg: VEK Registration System, Registration Module (1.00.00)");
+    const QString version =
+        QStringLiteral("vekreg: VEK Registration System, Registration Module (1.00.00), release %1").arg(kProgramRelease);
     QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << usage;
     QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << usage;
     QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << version;

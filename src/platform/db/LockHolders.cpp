@@ -34,7 +34,7 @@ const QString kThisDatabase = QStringLiteral(
 
 } // namespace
 
-QStringList tableLockHolders(Connection& cn, const QString& table)
+QStringList tableLockHolders(Connection& cn, const QString& table, bool readers)
 {
     if (table.isEmpty())
         return {};
@@ -43,11 +43,11 @@ QStringList tableLockHolders(Connection& cn, const QString& table)
     // records are in no database (0).
     return usersOf(cn,
                    QStringLiteral("SELECT l.pid FROM pg_catalog.pg_locks l WHERE l.locktype = 'relation' "
-                                  "AND l.granted AND l.mode <> 'AccessShareLock' "
+                                  "AND l.granted AND (?::boolean OR l.mode <> 'AccessShareLock') "
                                   "AND l.relation = pg_catalog.to_regclass(pg_catalog.quote_ident(?)) "
                                   "AND l.database IN (0, %1)")
                        .arg(kThisDatabase),
-                   {table});
+                   {readers, table});
 }
 
 QStringList advisoryLockHolders(Connection& cn, qint64 key)
