@@ -43,11 +43,10 @@ QStringList tableLockHolders(Connection& cn, const QString& table, bool readers)
     // records are in no database (0).
     return usersOf(cn,
                    QStringLiteral("SELECT l.pid FROM pg_catalog.pg_locks l WHERE l.locktype = 'relation' "
-                                  "AND l.granted AND (?::boolean OR l.mode <> 'AccessShareLock') "
-                                  "AND l.relation = pg_catalog.to_regclass(pg_catalog.quote_ident(?)) "
-                                  "AND l.database IN (0, %1)")
-                       .arg(kThisDatabase),
-                   {readers, table});
+                                  "AND l.granted %1AND l.relation = pg_catalog.to_regclass(pg_catalog.quote_ident(?)) "
+                                  "AND l.database IN (0, %2)")
+                       .arg(readers ? QString() : QStringLiteral("AND l.mode <> 'AccessShareLock' "), kThisDatabase),
+                   {table});
 }
 
 QStringList advisoryLockHolders(Connection& cn, qint64 key)
