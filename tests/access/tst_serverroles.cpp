@@ -3647,6 +3647,11 @@ void TestServerRoles::anUpgradeEndsTheSessionsOfTheFirstReleasesPrograms()
     again.setPassword(m_users.clerk.password);
     QVERIFY(!again.exec(QStringLiteral("SELECT v FROM vek_schema_versions() AS v"), {}, &e));
     QVERIFY2(e.userText().contains(QLatin1String("install release 2 or later")), qPrintable(e.userText()));
+    // The README quotes what that clerk is shown.
+    QFile readme(test::newOfficeReadmePath());
+    QVERIFY(readme.open(QIODevice::ReadOnly | QIODevice::Text));
+    QVERIFY2(QString::fromUtf8(readme.readAll()).simplified().contains(e.userText().simplified()),
+             qPrintable(e.userText()));
 }
 
 void TestServerRoles::anOlderToolChangesNothingOnADatabaseOfALaterRelease_data()

@@ -1,4 +1,5 @@
 #include "LostReply.h"
+#include "ReadmeSetup.h"
 #include "TestSupport.h"
 
 #include "platform/db/Amounts.h"
@@ -897,6 +898,11 @@ void TestDatabase::aDatabaseOfTheFirstReleaseIsCarriedOverAndRefusesItsPrograms(
         QVERIFY2(pg ? said.contains(QLatin1String("install release 2 or later"))
                     : said.contains(QLatin1String("this_database_needs_a_later_release_of_the_program")),
                  qPrintable(said));
+        // The README quotes what the first release's program shows.
+        QFile readme(test::newOfficeReadmePath());
+        QVERIFY(readme.open(QIODevice::ReadOnly | QIODevice::Text));
+        QVERIFY2(QString::fromUtf8(readme.readAll()).simplified().contains(e.userText().simplified()),
+                 qPrintable(e.userText()));
     }
     QVERIFY2(migrator.migrate(cn, &e), qPrintable(e.message()));
     QCOMPARE(migrationRecords(cn).size(), firstRelease + run.applied.size() + 1);
