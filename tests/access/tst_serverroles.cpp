@@ -3685,15 +3685,14 @@ void TestServerRoles::anOlderToolChangesNothingOnADatabaseOfALaterRelease()
                                                      "'2031-01-01 00:00:00', ?)"),
                                       {later}));
     // What an upgrade would grant again: a right the list gives the users, taken away meanwhile.
-    QVERIFY(roles::execFormatted(cnVEK(), QStringLiteral("REVOKE SELECT ON regStatus FROM %I"),
-                                 {roles::groups(cnVEK())->users}));
-    const auto state = [] {
+    const auto g = roles::groups(cnVEK());
+    QVERIFY(roles::execFormatted(cnVEK(), QStringLiteral("REVOKE SELECT ON regStatus FROM %I"), {g->users}));
+    const auto state = [&] {
         return test::sql(QStringLiteral(
                              "SELECT concat_ws(' ', (SELECT string_agg(version || '/' || program_release, ',' "
                              "ORDER BY version) FROM vek_migrations), (SELECT release_no FROM vek_oldest_release), "
-                             "(SELECT count(*) FROM pg_auth_members), has_table_privilege(?, 'regstatus', "
-                             "'SELECT'))"),
-                         {roles::groups(cnVEK())->users})
+                             "pg_has_role(?, ?, 'MEMBER'), has_table_privilege(?, 'regstatus', 'SELECT'))"),
+                         {roles::roleName(m_users.clerk.id), g->admins, g->users})
             .toString();
     };
     const QString before = state();
