@@ -3537,7 +3537,8 @@ void TestServerRoles::anUpgradeWaitsForAClerksOpenWorkAndAppliesAllOrNothing()
     QTemporaryDir folder;
     const QList<std::pair<QString, QByteArray>> files{
         {QStringLiteral("9030_late_table.sql"), "CREATE TABLE regLateFirst (npLateId {{IDENTITY}});\n"},
-        {QStringLiteral("9031_applications_noted.sql"), "ALTER TABLE regProcessing ADD vLateNote VARCHAR(20);\n"}};
+        {QStringLiteral("9031_applications_noted.sql"),
+         "ALTER TABLE regProcessing ADD vLateNote VARCHAR(20);\n"}};
     for (const auto& [name, text] : files) {
         QFile f(folder.filePath(name));
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write(text) == text.size());
@@ -3547,16 +3548,17 @@ void TestServerRoles::anUpgradeWaitsForAClerksOpenWorkAndAppliesAllOrNothing()
     auto clerk = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
     QVERIFY2(clerk, qPrintable(e.message()));
     Transaction work(*clerk);
-    QVERIFY2(clerk->exec(QStringLiteral("SELECT COUNT(*) FROM regProcessing"), {}, &e), qPrintable(e.message()));
+    QVERIFY2(clerk->exec(QStringLiteral("SELECT COUNT(*) FROM regProcessing"), {}, &e),
+             qPrintable(e.message()));
 
     bool upgraded = false;
     DbError refused;
     MigrationRun run;
-    test::SessionAside upgrade(QStringLiteral("roles_upgrade_meets_work"), test::currentDataSource(), QString(),
-                               [&](Connection& cn) {
-                                   upgraded = Migrator(QStringList{QStringLiteral(":/db/migrations"),
-                                                                   folder.path()})
-                                                  .migrate(cn, &refused, &run);
+    test::SessionAside upgrade(QStringLiteral("roles_upgrade_meets_work"), test::currentDataSource(),
+                               QString(), [&](Connection& cn) {
+                                   upgraded =
+                                       Migrator(QStringList{QStringLiteral(":/db/migrations"), folder.path()})
+                                           .migrate(cn, &refused, &run);
                                    return QString();
                                });
     QVERIFY(upgrade.seenWaiting(true));
@@ -3565,7 +3567,8 @@ void TestServerRoles::anUpgradeWaitsForAClerksOpenWorkAndAppliesAllOrNothing()
     QVERIFY2(reader, qPrintable(e.message()));
     {
         Transaction read(*reader);
-        QVERIFY2(reader->exec(QStringLiteral("SET LOCAL lock_timeout = '2s'"), {}, &e), qPrintable(e.message()));
+        QVERIFY2(reader->exec(QStringLiteral("SET LOCAL lock_timeout = '2s'"), {}, &e),
+                 qPrintable(e.message()));
         QVERIFY2(reader->exec(QStringLiteral("SELECT COUNT(*) FROM regProcessing"), {}, &e),
                  qPrintable(e.userText()));
     }
@@ -3574,19 +3577,23 @@ void TestServerRoles::anUpgradeWaitsForAClerksOpenWorkAndAppliesAllOrNothing()
     QCOMPARE(upgrade.outcome(), QString());
     work.rollback();
 
-    const int recorded = test::number(QStringLiteral("SELECT COUNT(*) FROM vek_migrations WHERE version IN (9030, 9031)"));
-    const bool noted = test::number(QStringLiteral("SELECT COUNT(*) FROM information_schema.columns WHERE "
-                                                   "table_schema = current_schema() AND column_name = 'vlatenote'")) == 1;
+    const int recorded =
+        test::number(QStringLiteral("SELECT COUNT(*) FROM vek_migrations WHERE version IN (9030, 9031)"));
+    const bool noted =
+        test::number(QStringLiteral("SELECT COUNT(*) FROM information_schema.columns WHERE "
+                                    "table_schema = current_schema() AND column_name = 'vlatenote'")) == 1;
     if (clerkFinishes) {
         QVERIFY2(upgraded, qPrintable(refused.message()));
-        QCOMPARE(run.applied, (QStringList{QStringLiteral("9030_late_table"), QStringLiteral("9031_applications_noted")}));
+        QCOMPARE(run.applied,
+                 (QStringList{QStringLiteral("9030_late_table"), QStringLiteral("9031_applications_noted")}));
         QCOMPARE(recorded, 2);
         QVERIFY(noted);
         QVERIFY2(run.sessionsEnded.contains(clerkRole), qPrintable(run.sessionsEnded.join(u' ')));
     } else {
         QVERIFY(!upgraded);
-        QCOMPARE(refused.userText(), dbtext::kUpgradeTableWait.arg(dbtext::kUpgradeWaitSeconds)
-                                         .arg(QStringLiteral("regprocessing"), dbtext::kLockHolderUser.arg(clerkRole)));
+        QCOMPARE(refused.userText(),
+                 dbtext::kUpgradeTableWait.arg(dbtext::kUpgradeWaitSeconds)
+                     .arg(QStringLiteral("regprocessing"), dbtext::kLockHolderUser.arg(clerkRole)));
         QCOMPARE(recorded, 0);
         QVERIFY(!noted);
         QVERIFY(!test::sql(QStringLiteral("SELECT to_regclass('reglatefirst') IS NOT NULL")).toBool());
@@ -3617,14 +3624,15 @@ void TestServerRoles::anUpgradeEndsTheSessionsOfTheFirstReleasesPrograms()
     Connection firstRelease(QStringLiteral("roles_first_release_program"), asClerk);
     firstRelease.setPassword(m_users.clerk.password);
     DbError e;
-    QVERIFY2(firstRelease.exec(QStringLiteral("SELECT COUNT(*) FROM regProcessing"), {}, &e), qPrintable(e.message()));
+    QVERIFY2(firstRelease.exec(QStringLiteral("SELECT COUNT(*) FROM regProcessing"), {}, &e),
+             qPrintable(e.message()));
 
     const QString ownerId = test::serverUserId(QStringLiteral("owner"));
     if (!bySuperuser) {
         const auto g = roles::groups(cnVEK());
-        QVERIFY(roles::execFormatted(cnVEK(),
-                                     QStringLiteral("CREATE ROLE %I LOGIN PASSWORD 'owner-password' IN ROLE %I"),
-                                     {ownerId, g->owner}));
+        QVERIFY(roles::execFormatted(
+            cnVEK(), QStringLiteral("CREATE ROLE %I LOGIN PASSWORD 'owner-password' IN ROLE %I"),
+            {ownerId, g->owner}));
     }
     QVERIFY(cnVEK().exec(QStringLiteral("DELETE FROM vek_migrations WHERE version = 430")));
     QVERIFY(cnVEK().exec(QStringLiteral("UPDATE vek_oldest_release SET release_no = 1")));
@@ -3635,7 +3643,8 @@ void TestServerRoles::anUpgradeEndsTheSessionsOfTheFirstReleasesPrograms()
     const QStringList said = r.out.split(u'\n', Qt::SkipEmptyParts);
     QVERIFY2(said.contains(texts::kMigrationsApplied.arg(QStringLiteral("0430_earlier_releases_refused"))),
              qPrintable(r.out));
-    QVERIFY2(said.contains(bySuperuser ? texts::kSessionsEnded.arg(clerkRole) : texts::kSessionsLeft.arg(clerkRole)),
+    QVERIFY2(said.contains(bySuperuser ? texts::kSessionsEnded.arg(clerkRole)
+                                       : texts::kSessionsLeft.arg(clerkRole)),
              qPrintable(r.out));
     QVERIFY2(!r.err.contains(QLatin1String("WARNING")), qPrintable(r.err));
     QCOMPARE(test::number(QStringLiteral("SELECT release_no FROM vek_oldest_release")), 2);
@@ -3658,12 +3667,13 @@ void TestServerRoles::anOlderToolChangesNothingOnADatabaseOfALaterRelease_data()
 {
     QTest::addColumn<bool>("markRaised"); // else a later release's migration is recorded
     QTest::addColumn<QStringList>("args");
-    QTest::addColumn<bool>("asChief");    // else the superuser runs it
+    QTest::addColumn<bool>("asChief"); // else the superuser runs it
     const QStringList grant{QStringLiteral("grant"), QStringLiteral("%CLERK%"), QStringLiteral("ADMIN")};
     for (const bool mark : {true, false}) {
         const char* why = mark ? "the mark above the tool's release" : "a migration the tool does not know";
         QTest::addRow("an administrator's grant, %s", why) << mark << grant << true;
-        QTest::addRow("the owner's upgrade, %s", why) << mark << QStringList{QStringLiteral("upgrade")} << false;
+        QTest::addRow("the owner's upgrade, %s", why)
+            << mark << QStringList{QStringLiteral("upgrade")} << false;
     }
 }
 
@@ -3676,9 +3686,10 @@ void TestServerRoles::anOlderToolChangesNothingOnADatabaseOfALaterRelease()
     QFETCH(QStringList, args);
     QFETCH(bool, asChief);
     const int later = kProgramRelease + 1;
-    const QString told =
-        markRaised ? dbtext::kLaterReleaseNeeded.arg(later).arg(kProgramRelease)
-                   : dbtext::kUnknownMigration.arg(later).arg(QStringLiteral("9900_later_release")).arg(kProgramRelease);
+    const QString told = markRaised ? dbtext::kLaterReleaseNeeded.arg(later).arg(kProgramRelease)
+                                    : dbtext::kUnknownMigration.arg(later)
+                                          .arg(QStringLiteral("9900_later_release"))
+                                          .arg(kProgramRelease);
     QVERIFY(markRaised ? cnVEK().exec(QStringLiteral("UPDATE vek_oldest_release SET release_no = ?"), {later})
                        : cnVEK().exec(QStringLiteral("INSERT INTO vek_migrations (version, name, applied, "
                                                      "program_release) VALUES (9900, 'later_release', "
@@ -3688,11 +3699,12 @@ void TestServerRoles::anOlderToolChangesNothingOnADatabaseOfALaterRelease()
     const auto g = roles::groups(cnVEK());
     QVERIFY(roles::execFormatted(cnVEK(), QStringLiteral("REVOKE SELECT ON regStatus FROM %I"), {g->users}));
     const auto state = [&] {
-        return test::sql(QStringLiteral(
-                             "SELECT concat_ws(' ', (SELECT string_agg(version || '/' || program_release, ',' "
-                             "ORDER BY version) FROM vek_migrations), (SELECT release_no FROM vek_oldest_release), "
-                             "pg_has_role(?, ?, 'MEMBER'), has_table_privilege(?, 'regstatus', 'SELECT'))"),
-                         {roles::roleName(m_users.clerk.id), g->admins, g->users})
+        return test::sql(
+                   QStringLiteral(
+                       "SELECT concat_ws(' ', (SELECT string_agg(version || '/' || program_release, ',' "
+                       "ORDER BY version) FROM vek_migrations), (SELECT release_no FROM vek_oldest_release), "
+                       "pg_has_role(?, ?, 'MEMBER'), has_table_privilege(?, 'regstatus', 'SELECT'))"),
+                   {roles::roleName(m_users.clerk.id), g->admins, g->users})
             .toString();
     };
     const QString before = state();

@@ -684,9 +684,10 @@ void TestVekregAdmin::theUpgradeOfAnEmbeddedDatabaseNeedsNoAdministrator()
     const Run r = run({QStringLiteral("upgrade")}, {});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     const QStringList said = r.out.split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(said, (QStringList{texts::kMigrationsApplied.arg(QStringLiteral("0430_earlier_releases_refused")),
-                                texts::kUpToDate.arg(Migrator(QStringList{QStringLiteral(":/db/migrations")})
-                                                         .latestVersion())}));
+    QCOMPARE(said,
+             (QStringList{texts::kMigrationsApplied.arg(QStringLiteral("0430_earlier_releases_refused")),
+                          texts::kUpToDate.arg(
+                              Migrator(QStringList{QStringLiteral(":/db/migrations")}).latestVersion())}));
     QCOMPARE(cnVEK().scalar(QStringLiteral("SELECT release_no FROM vek_oldest_release")).toInt(), 2);
 }
 
@@ -695,7 +696,8 @@ void TestVekregAdmin::theToolsRefuseADatabaseOfALaterRelease_data()
     QTest::addColumn<QString>("tool");
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QStringList>("stdinLines");
-    QTest::newRow("vekreg-admin upgrade") << "vekreg-admin" << QStringList{QStringLiteral("upgrade")} << QStringList();
+    QTest::newRow("vekreg-admin upgrade")
+        << "vekreg-admin" << QStringList{QStringLiteral("upgrade")} << QStringList();
     QTest::newRow("vekreg-admin grant")
         << "vekreg-admin"
         << QStringList{QStringLiteral("--admin"), QStringLiteral("chief"), QStringLiteral("grant"),
@@ -722,15 +724,17 @@ void TestVekregAdmin::theToolsRefuseADatabaseOfALaterRelease()
     const int later = kProgramRelease + 1;
     QVERIFY(cnVEK().exec(QStringLiteral("UPDATE vek_oldest_release SET release_no = ?"), {later}));
     const QString state = QStringLiteral(
-        "SELECT (SELECT COUNT(*) FROM vek_migrations) || ' ' || (SELECT release_no FROM vek_oldest_release) || "
+        "SELECT (SELECT COUNT(*) FROM vek_migrations) || ' ' || (SELECT release_no FROM vek_oldest_release) "
+        "|| "
         "' ' || (SELECT COUNT(*) FROM acModuleRights) || ' ' || (SELECT COUNT(*) FROM regProcessing)");
     const QString before = cnVEK().scalar(state).toString();
-    const Run r = test::runTool(tool,
-                                QStringList{QStringLiteral("--data-source"), test::currentDataSource().toString()} +
-                                    (tool == QLatin1String("vekreg-admin") ? QStringList{QStringLiteral("--password-stdin")}
-                                                                           : QStringList()) +
-                                    args,
-                                stdinLines);
+    const Run r = test::runTool(
+        tool,
+        QStringList{QStringLiteral("--data-source"), test::currentDataSource().toString()} +
+            (tool == QLatin1String("vekreg-admin") ? QStringList{QStringLiteral("--password-stdin")}
+                                                   : QStringList()) +
+            args,
+        stdinLines);
     QVERIFY(r.exitCode != 0);
     QVERIFY2(r.err.contains(dbtext::kLaterReleaseNeeded.arg(later).arg(kProgramRelease)), qPrintable(r.err));
     QCOMPARE(cnVEK().scalar(state).toString(), before);

@@ -671,10 +671,10 @@ void TestDatabase::anUpToDateDatabaseIsCheckedInAFewStatements()
     // Recorded already: the statement would fail if it ran again.
     const auto dir = migrationFolder({{QStringLiteral("9001_recorded_already.sql"),
                                        QStringLiteral("INSERT INTO tNoSuchTable VALUES (1);")}});
-    QVERIFY(cn.exec(QStringLiteral("INSERT INTO vek_migrations (version, name, applied, program_release) "
-                                   "VALUES (?, ?, ?, ?)"),
-                    {9001, QStringLiteral("recorded_already"), QStringLiteral("2026-01-01 00:00:00"),
-                     kProgramRelease}));
+    QVERIFY(cn.exec(
+        QStringLiteral("INSERT INTO vek_migrations (version, name, applied, program_release) "
+                       "VALUES (?, ?, ?, ?)"),
+        {9001, QStringLiteral("recorded_already"), QStringLiteral("2026-01-01 00:00:00"), kProgramRelease}));
     const Migrator migrator(QStringList{QStringLiteral(":/db/migrations"), dir->path()});
     QVERIFY(migrator.migrations().size() > 10);
     QStringList ran;
@@ -722,8 +722,8 @@ void TestDatabase::aPendingMigrationIsAppliedOnceByProgramsStartingAtOnce()
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
     Connection& cn = cnVEK();
     QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tAppliedOnce")).toInt(), 1);
-    QCOMPARE(
-        cn.scalar(QStringLiteral("SELECT COUNT(*) FROM vek_migrations WHERE version = 9002")).toInt(), 1);
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM vek_migrations WHERE version = 9002")).toInt(),
+             1);
 }
 
 void TestDatabase::aMissingVersionFunctionIsMadeAgain()
@@ -750,12 +750,15 @@ QStringList migrationRecords(Connection& cn)
     QStringList out;
     QSqlQuery q(cn.database());
     DbError e;
-    if (!cn.exec(q, QStringLiteral("SELECT version, name, program_release FROM vek_migrations ORDER BY version"),
+    if (!cn.exec(q,
+                 QStringLiteral("SELECT version, name, program_release FROM vek_migrations ORDER BY version"),
                  {}, &e))
         return {e.message()};
     while (q.next())
-        out << QStringLiteral("%1 %2 %3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
-    out << QStringLiteral("mark ") + cn.scalar(QStringLiteral("SELECT release_no FROM vek_oldest_release")).toString();
+        out << QStringLiteral("%1 %2 %3")
+                   .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+    out << QStringLiteral("mark ") +
+               cn.scalar(QStringLiteral("SELECT release_no FROM vek_oldest_release")).toString();
     return out;
 }
 
@@ -770,7 +773,8 @@ void TestDatabase::aProgramOlderThanItsDatabaseRefusesItAndWritesNothing_data()
     QTest::addColumn<QString>("told");
     const int later = kProgramRelease + 1;
     QTest::newRow("a migration the program does not know")
-        << false << dbtext::kUnknownMigration.arg(later).arg(QStringLiteral("9010_later_table")).arg(kProgramRelease);
+        << false
+        << dbtext::kUnknownMigration.arg(later).arg(QStringLiteral("9010_later_table")).arg(kProgramRelease);
     QTest::newRow("the database's mark above the program's release")
         << true << dbtext::kLaterReleaseNeeded.arg(later).arg(kProgramRelease);
 }
@@ -784,7 +788,8 @@ void TestDatabase::aProgramOlderThanItsDatabaseRefusesItAndWritesNothing()
     const auto later = migrationFolder(
         {{QStringLiteral("9010_later_table.sql"), QStringLiteral("CREATE TABLE tLater (nLater INTEGER);")}});
     if (markRaised)
-        QVERIFY2(cn.exec(QStringLiteral("UPDATE vek_oldest_release SET release_no = ?"), {kProgramRelease + 1}, &e),
+        QVERIFY2(cn.exec(QStringLiteral("UPDATE vek_oldest_release SET release_no = ?"),
+                         {kProgramRelease + 1}, &e),
                  qPrintable(e.message()));
     else
         QVERIFY2(Migrator(QStringList{kOwnMigrations, later->path()}, kProgramRelease + 1).migrate(cn, &e),
@@ -821,14 +826,16 @@ void TestDatabase::aFailedUpgradeAppliesNothingAndQuotesItsStatementWhole()
     QVERIFY(statement.size() > 300);
     const auto dir = migrationFolder(
         {{QStringLiteral("9020_first_applies.sql"),
-          QStringLiteral("CREATE TABLE tFirstApplies (nRun INTEGER);\nINSERT INTO tFirstApplies (nRun) VALUES (1);\n")},
+          QStringLiteral(
+              "CREATE TABLE tFirstApplies (nRun INTEGER);\nINSERT INTO tFirstApplies (nRun) VALUES (1);\n")},
          {QStringLiteral("9021_second_fails.sql"), statement + QStringLiteral(";\n")}});
     const QStringList before = migrationRecords(cn);
     DbError e;
     QVERIFY(!Migrator(QStringList{kOwnMigrations, dir->path()}).migrate(cn, &e));
-    const QStringList around = dbtext::kMigrationFailed.arg(QStringLiteral("9021_second_fails"),
-                                                            QStringLiteral("<reason>"), statement)
-                                   .split(QStringLiteral("<reason>"));
+    const QStringList around =
+        dbtext::kMigrationFailed
+            .arg(QStringLiteral("9021_second_fails"), QStringLiteral("<reason>"), statement)
+            .split(QStringLiteral("<reason>"));
     QCOMPARE(around.size(), 2);
     const QString words = e.userText();
     QVERIFY2(words.startsWith(around.first()) && words.endsWith(around.last()), qPrintable(words));
@@ -852,14 +859,16 @@ void TestDatabase::aDatabaseOfTheFirstReleaseIsCarriedOverAndRefusesItsPrograms(
         QStringLiteral("DROP VIEW vek_schema_version"),
         QStringLiteral("CREATE TABLE vek_schema_version (version INTEGER PRIMARY KEY, name TEXT NOT NULL, "
                        "applied TEXT NOT NULL)"),
-        QStringLiteral("INSERT INTO vek_schema_version (version, name, applied) SELECT version, name, applied "
-                       "FROM vek_migrations WHERE version < %1")
+        QStringLiteral(
+            "INSERT INTO vek_schema_version (version, name, applied) SELECT version, name, applied "
+            "FROM vek_migrations WHERE version < %1")
             .arg(kFirstOfThisRelease),
         QStringLiteral("DROP TABLE vek_migrations"), QStringLiteral("DROP TABLE vek_oldest_release")};
     if (pg)
         back << QStringLiteral("DROP FUNCTION vek_schema_state()")
-             << QStringLiteral("CREATE OR REPLACE FUNCTION vek_schema_versions() RETURNS SETOF integer LANGUAGE sql "
-                               "STABLE SECURITY DEFINER AS 'SELECT version FROM vek_schema_version'");
+             << QStringLiteral(
+                    "CREATE OR REPLACE FUNCTION vek_schema_versions() RETURNS SETOF integer LANGUAGE sql "
+                    "STABLE SECURITY DEFINER AS 'SELECT version FROM vek_schema_version'");
     for (const QString& step : std::as_const(back))
         QVERIFY2(cn.exec(step, {}, &e), qPrintable(e.message()));
     const int firstRelease = cn.scalar(QStringLiteral("SELECT COUNT(*) FROM vek_schema_version")).toInt();

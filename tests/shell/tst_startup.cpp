@@ -701,13 +701,15 @@ void TestStartup::aDatabaseOfALaterReleaseEndsTheStartInWords()
     DbError e;
     QVERIFY2(markRaised
                  ? owner->exec(QStringLiteral("UPDATE vek_oldest_release SET release_no = ?"), {later}, &e)
-                 : owner->exec(QStringLiteral("INSERT INTO vek_migrations (version, name, applied, program_release) "
-                                              "VALUES (9900, 'later_release', '2031-01-01 00:00:00', ?)"),
-                               {later}, &e),
+                 : owner->exec(
+                       QStringLiteral("INSERT INTO vek_migrations (version, name, applied, program_release) "
+                                      "VALUES (9900, 'later_release', '2031-01-01 00:00:00', ?)"),
+                       {later}, &e),
              qPrintable(e.message()));
-    const QString told =
-        markRaised ? dbtext::kLaterReleaseNeeded.arg(later).arg(kProgramRelease)
-                   : dbtext::kUnknownMigration.arg(later).arg(QStringLiteral("9900_later_release")).arg(kProgramRelease);
+    const QString told = markRaised ? dbtext::kLaterReleaseNeeded.arg(later).arg(kProgramRelease)
+                                    : dbtext::kUnknownMigration.arg(later)
+                                          .arg(QStringLiteral("9900_later_release"))
+                                          .arg(kProgramRelease);
     const QString recorded = QStringLiteral("SELECT (SELECT COUNT(*) FROM vek_migrations) * 100 + (SELECT "
                                             "release_no FROM vek_oldest_release)");
     const int before = owner->scalar(recorded).toInt();
@@ -731,7 +733,8 @@ void TestStartup::helpAndVersionAnswerAndEnd_data()
     QTest::addColumn<QString>("answer"); // the first line printed; empty: the program starts
     const QString usage = QStringLiteral("Usage: vekreg [--help] [--version]");
     const QString version =
-        QStringLiteral("vekreg: VEK Registration System, Registration Module (1.00.00), release %1").arg(kProgramRelease);
+        QStringLiteral("vekreg: VEK Registration System, Registration Module (1.00.00), release %1")
+            .arg(kProgramRelease);
     QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << usage;
     QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << usage;
     QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << version;

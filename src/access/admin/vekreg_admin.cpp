@@ -129,14 +129,14 @@ int main(int argc, char* argv[])
         "  grant USER [MODULE] | revoke USER [MODULE]         (modules: REG the program, ADMIN this tool,\n"
         "                                                     FMSUPERVISOR the file movement supervisor)\n"
         "  add-location CODE [NAME]\n"
-        "  add-receipt RECEIPT_NO [--amount N] [--location CODE] [--date yyyy-MM-dd] [--paid-by NAME]\n\n"
-        "  upgrade                                           (the migrations of this version; SQLite: no "
-        "--admin,\n"
-        "                                                     PostgreSQL: run by the database's owner)\n\n"
+        "  add-receipt RECEIPT_NO [--amount N] [--location CODE] [--date yyyy-MM-dd] [--paid-by NAME]\n"
+        "  upgrade                                           (the migrations of this version; on PostgreSQL, "
+        "the owner's)\n\n"
         "On a PostgreSQL server, also:\n"
         "  remove-row USER                                  (a row of security_users that names no user)\n"
         "and, run by the database's owner:\n"
-        "  setup USER --location CODE [--employee CODE]      (group roles, grants, the first administrator)"));
+        "  setup USER --location CODE [--employee CODE]      (group roles, grants, the first "
+        "administrator)"));
     parser.addHelpOption();
     const QCommandLineOption dataSourceOpt(
         QStringLiteral("data-source"), QStringLiteral("The database (default: the program's data source)."),

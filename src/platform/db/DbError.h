@@ -133,13 +133,13 @@ enum class DbErrorKind
     ForeignKey,       // a row still in use, or a reference to a missing row
     NotNull,          // a required column left empty
     LostConnection,   // the server or the connection went away
-    Conflict,       // another user changed or deleted the row meanwhile, or a deadlock/serialisation failure
-    ReadOnly,       // a change to something that cannot be changed
-    Invalid,        // refused before it reached the database (a bad name, a bad value)
-    LoginRefused,   // the server is up but refused this user id and password (or the user may not log in)
-    SchemaOutdated, // the database needs migrations that only the schema's owner may apply
+    Conflict,        // another user changed or deleted the row meanwhile, or a deadlock/serialisation failure
+    ReadOnly,        // a change to something that cannot be changed
+    Invalid,         // refused before it reached the database (a bad name, a bad value)
+    LoginRefused,    // the server is up but refused this user id and password (or the user may not log in)
+    SchemaOutdated,  // the database needs migrations that only the schema's owner may apply
     ProgramOutdated, // the database is kept for a later release of the program than this one
-    TimedOut,       // the server gave up waiting for a lock, or stopped a statement that ran too long
+    TimedOut,        // the server gave up waiting for a lock, or stopped a statement that ran too long
     Other,
 };
 

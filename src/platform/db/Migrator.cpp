@@ -158,13 +158,13 @@ bool execOneRow(Connection& cn, QSqlQuery& q, const QString& sql, const QVariant
 // or, on a server, through vek_schema_state() by its users.
 struct SchemaState
 {
-    QMap<int, int> recorded;     // version: the release of the program that applied it
-    QMap<int, QString> names;    // version: the migration's name
-    int oldestRelease = 1;       // the mark
-    QString firstReleaseTable;   // how vek_schema_version stands: "table" (the first release's), "view"
+    QMap<int, int> recorded;   // version: the release of the program that applied it
+    QMap<int, QString> names;  // version: the migration's name
+    int oldestRelease = 1;     // the mark
+    QString firstReleaseTable; // how vek_schema_version stands: "table" (the first release's), "view"
     bool migrationsTable = false;
     bool markTable = false;
-    bool functions = false;      // vek_schema_state() and vek_schema_versions() (PostgreSQL)
+    bool functions = false; // vek_schema_state() and vek_schema_versions() (PostgreSQL)
 
     // Everything the runner keeps is in place (the mark, the first release's stand-in, the
     // functions a server's users ask).
@@ -238,14 +238,17 @@ bool readState(Connection& cn, SchemaState* s, DbError* error)
 bool readStateAsUser(Connection& cn, SchemaState* s, bool* found, DbError* error)
 {
     DbError e;
-    cn.scalar(QStringLiteral("SELECT 1 WHERE to_regprocedure('vek_schema_state()') IS NOT NULL"), {}, &e, found);
+    cn.scalar(QStringLiteral("SELECT 1 WHERE to_regprocedure('vek_schema_state()') IS NOT NULL"), {}, &e,
+              found);
     if (e)
         return setError(error, e);
     if (!*found)
         return true;
     QSqlQuery q(cn.database());
-    if (!cn.exec(q, QStringLiteral("SELECT version, name, program_release, oldest_release FROM vek_schema_state()"),
-                 {}, error))
+    if (!cn.exec(
+            q,
+            QStringLiteral("SELECT version, name, program_release, oldest_release FROM vek_schema_state()"),
+            {}, error))
         return false;
     while (q.next()) {
         s->recorded.insert(q.value(0).toInt(), q.value(2).toInt());
@@ -265,10 +268,12 @@ bool keepBookkeeping(Connection& cn, const SchemaState& s, DbError* error)
 {
     const bool pg = cn.engine() == Engine::PostgreSQL;
     QStringList steps{
-        QStringLiteral("CREATE TABLE IF NOT EXISTS vek_migrations (version INTEGER PRIMARY KEY, name TEXT NOT "
-                       "NULL, applied TEXT NOT NULL, program_release INTEGER NOT NULL)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS vek_oldest_release (id INTEGER PRIMARY KEY CHECK (id = 1), "
-                       "release_no INTEGER NOT NULL)"),
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS vek_migrations (version INTEGER PRIMARY KEY, name TEXT NOT "
+            "NULL, applied TEXT NOT NULL, program_release INTEGER NOT NULL)"),
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS vek_oldest_release (id INTEGER PRIMARY KEY CHECK (id = 1), "
+            "release_no INTEGER NOT NULL)"),
         QStringLiteral("INSERT INTO vek_oldest_release (id, release_no) SELECT 1, 1 "
                        "WHERE NOT EXISTS (SELECT 1 FROM vek_oldest_release)")};
     if (s.firstReleaseTable == QLatin1String("table"))
@@ -285,9 +290,10 @@ bool keepBookkeeping(Connection& cn, const SchemaState& s, DbError* error)
             return setError(error, e);
         if (!roles::execFormatted(
                 cn,
-                QStringLiteral("CREATE OR REPLACE FUNCTION %1$I.vek_schema_state() RETURNS TABLE (version "
-                               "integer, name text, program_release integer, oldest_release integer) LANGUAGE "
-                               "sql STABLE SECURITY DEFINER SET search_path = pg_catalog, %1$I, pg_temp AS %2$L"),
+                QStringLiteral(
+                    "CREATE OR REPLACE FUNCTION %1$I.vek_schema_state() RETURNS TABLE (version "
+                    "integer, name text, program_release integer, oldest_release integer) LANGUAGE "
+                    "sql STABLE SECURITY DEFINER SET search_path = pg_catalog, %1$I, pg_temp AS %2$L"),
                 {schemaName,
                  QStringLiteral("SELECT m.version, m.name, m.program_release, (SELECT MAX(o.release_no) FROM "
                                 "vek_oldest_release o) FROM vek_migrations m")},
@@ -300,7 +306,8 @@ bool keepBookkeeping(Connection& cn, const SchemaState& s, DbError* error)
                 {schemaName,
                  QStringLiteral(
                      "DECLARE\n    v_release integer;\nBEGIN\n    SELECT GREATEST(MAX(m.program_release), "
-                     "(SELECT MAX(o.release_no) FROM vek_oldest_release o)) INTO v_release FROM vek_migrations m;\n"
+                     "(SELECT MAX(o.release_no) FROM vek_oldest_release o)) INTO v_release FROM "
+                     "vek_migrations m;\n"
                      "    RAISE EXCEPTION 'This database was upgraded for release % of the VEK Registration "
                      "System, and this program is of an earlier release, which may no longer use it. Nothing "
                      "was changed. Please close it and install release % or later (ask the office''s "
@@ -397,15 +404,16 @@ void endUsersSessions(Connection& cn, MigrationRun* run)
     if (!g)
         return;
     QSqlQuery q(cn.database());
-    if (!cn.exec(q,
-                 QStringLiteral(
-                     "SELECT a.pid, a.usename::text FROM pg_catalog.pg_stat_activity a JOIN pg_catalog.pg_roles "
-                     "r ON r.oid = a.usesysid WHERE a.datname = pg_catalog.current_database() AND a.pid <> "
-                     "pg_catalog.pg_backend_pid() AND NOT r.rolsuper AND NOT EXISTS (SELECT 1 FROM "
-                     "pg_catalog.pg_roles o WHERE o.rolname = ? AND pg_catalog.pg_has_role(r.oid, o.oid, "
-                     "'MEMBER')) AND EXISTS (SELECT 1 FROM pg_catalog.pg_roles u WHERE u.rolname IN (?, ?, ?) "
-                     "AND pg_catalog.pg_has_role(r.oid, u.oid, 'MEMBER')) ORDER BY 2, 1"),
-                 {g->owner, g->users, g->admins, g->fileSupervisors}, &e))
+    if (!cn.exec(
+            q,
+            QStringLiteral(
+                "SELECT a.pid, a.usename::text FROM pg_catalog.pg_stat_activity a JOIN pg_catalog.pg_roles "
+                "r ON r.oid = a.usesysid WHERE a.datname = pg_catalog.current_database() AND a.pid <> "
+                "pg_catalog.pg_backend_pid() AND NOT r.rolsuper AND NOT EXISTS (SELECT 1 FROM "
+                "pg_catalog.pg_roles o WHERE o.rolname = ? AND pg_catalog.pg_has_role(r.oid, o.oid, "
+                "'MEMBER')) AND EXISTS (SELECT 1 FROM pg_catalog.pg_roles u WHERE u.rolname IN (?, ?, ?) "
+                "AND pg_catalog.pg_has_role(r.oid, u.oid, 'MEMBER')) ORDER BY 2, 1"),
+            {g->owner, g->users, g->admins, g->fileSupervisors}, &e))
         return;
     QList<std::pair<int, QString>> sessions;
     while (q.next())
@@ -681,8 +689,9 @@ bool Migrator::syncIdentities(Connection& cn, const QStringList& tables, DbError
 bool Migrator::fits(const SchemaState& state, DbError* error) const
 {
     if (state.oldestRelease > m_release)
-        return setError(error, DbError::make(DbErrorKind::ProgramOutdated,
-                                             dbtext::kLaterReleaseNeeded.arg(state.oldestRelease).arg(m_release)));
+        return setError(error,
+                        DbError::make(DbErrorKind::ProgramOutdated,
+                                      dbtext::kLaterReleaseNeeded.arg(state.oldestRelease).arg(m_release)));
     QSet<int> known;
     for (const Migration& m : m_migrations)
         known.insert(m.version);

@@ -81,13 +81,14 @@ std::optional<bool> groupsExist(Connection& cn, DbError* error)
 
 std::optional<bool> ownsSchema(Connection& cn, DbError* error)
 {
-    return ask(cn,
-               QStringLiteral("SELECT CASE WHEN t.oid IS NULL "
-                              "THEN has_schema_privilege(current_schema(), 'CREATE') "
-                              "ELSE pg_has_role((SELECT relowner FROM pg_class WHERE oid = t.oid), 'USAGE') END "
-                              "FROM (SELECT COALESCE(to_regclass('vek_migrations'), "
-                              "to_regclass('vek_schema_version')) AS oid) AS t"),
-               {}, error);
+    return ask(
+        cn,
+        QStringLiteral("SELECT CASE WHEN t.oid IS NULL "
+                       "THEN has_schema_privilege(current_schema(), 'CREATE') "
+                       "ELSE pg_has_role((SELECT relowner FROM pg_class WHERE oid = t.oid), 'USAGE') END "
+                       "FROM (SELECT COALESCE(to_regclass('vek_migrations'), "
+                       "to_regclass('vek_schema_version')) AS oid) AS t"),
+        {}, error);
 }
 
 bool execGenerated(Connection& cn, const QString& sql, const QVariantList& values, DbError* error)

@@ -791,8 +791,9 @@ const QList<UnlistedTable>& tablesWithoutRights()
          QStringLiteral("the oldest release of the program that may use the database: users ask for it "
                         "through vek_schema_state()")},
         {QStringLiteral("vek_schema_version"),
-         QStringLiteral("where the first release's programs look for the migrations: a view that refuses them "
-                        "in words")},
+         QStringLiteral(
+             "where the first release's programs look for the migrations: a view that refuses them "
+             "in words")},
         {QStringLiteral("vek_rename_carries"),
          QStringLiteral("the rows a rename carries: read by the owner's trigger that carries them")},
         {QStringLiteral("vek_changed_elsewhere"),
