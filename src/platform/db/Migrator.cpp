@@ -177,6 +177,21 @@ struct SchemaState
 
 namespace {
 
+// Adds the rows of `read` (a migration's version, its name, the release that applied it, the mark)
+// to `s`.
+bool readRecords(Connection& cn, const QString& read, SchemaState* s, DbError* error)
+{
+    QSqlQuery q(cn.database());
+    if (!cn.exec(q, read, {}, error))
+        return false;
+    while (q.next()) {
+        s->recorded.insert(q.value(0).toInt(), q.value(2).toInt());
+        s->names.insert(q.value(0).toInt(), q.value(1).toString());
+        s->oldestRelease = std::max(s->oldestRelease, q.value(3).toInt());
+    }
+    return true;
+}
+
 // Reads the migrations recorded and the mark from the tables, as they stand: this runner's, the
 // first release's table alone, or none (an empty database). Reads only.
 bool readState(Connection& cn, SchemaState* s, DbError* error)
@@ -223,14 +238,7 @@ bool readState(Connection& cn, SchemaState* s, DbError* error)
         read = QStringLiteral("SELECT version, name, 1, 1 FROM vek_schema_version");
     else
         return true;
-    if (!cn.exec(q, read, {}, error))
-        return false;
-    while (q.next()) {
-        s->recorded.insert(q.value(0).toInt(), q.value(2).toInt());
-        s->names.insert(q.value(0).toInt(), q.value(1).toString());
-        s->oldestRelease = std::max(s->oldestRelease, q.value(3).toInt());
-    }
-    return true;
+    return readRecords(cn, read, s, error);
 }
 
 // The same as a server's user reads it, through the owner's function; false in `found` (and
@@ -244,18 +252,9 @@ bool readStateAsUser(Connection& cn, SchemaState* s, bool* found, DbError* error
         return setError(error, e);
     if (!*found)
         return true;
-    QSqlQuery q(cn.database());
-    if (!cn.exec(
-            q,
-            QStringLiteral("SELECT version, name, program_release, oldest_release FROM vek_schema_state()"),
-            {}, error))
-        return false;
-    while (q.next()) {
-        s->recorded.insert(q.value(0).toInt(), q.value(2).toInt());
-        s->names.insert(q.value(0).toInt(), q.value(1).toString());
-        s->oldestRelease = std::max(s->oldestRelease, q.value(3).toInt());
-    }
-    return true;
+    return readRecords(
+        cn, QStringLiteral("SELECT version, name, program_release, oldest_release FROM vek_schema_state()"),
+        s, error);
 }
 
 // Makes what the runner keeps, from whatever stands: the table of the migrations and the one row
