@@ -105,6 +105,15 @@ inline const QString kOwnBounds = QStringLiteral(
     "bounds of his own, not the program's: %1; vekreg-admin's next change of him or an upgrade puts "
     "the program's back, and disable-user ends his sessions at once");
 // upgrade: a user whose own bounds it replaced with the program's.
+// What opening the database for vekreg-admin did: the migrations it applied (all in one
+// transaction), the users whose sessions it then ended and those whose sessions it could not end.
+inline const QString kUpToDate = QStringLiteral("The database is up to date (version %1).");
+inline const QString kMigrationsApplied = QStringLiteral("Applied in one transaction: %1.");
+inline const QString kSessionsEnded =
+    QStringLiteral("Ended the sessions of %1: a program of an earlier release still running stops at its "
+                   "next step and says which release to install.");
+inline const QString kSessionsLeft =
+    QStringLiteral("Could not end the sessions of %1 (only a superuser may): ask them to close the program.");
 inline const QString kBoundsPutBack =
     QStringLiteral("The bounds of %1 are the program's again; his own were: %2.");
 inline const QString kLockedLoginRoles = QStringLiteral("the server's record of the users' login roles");

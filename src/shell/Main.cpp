@@ -5,6 +5,7 @@
 #include "StaleApplications.h"
 #include "VEKDatEnv.h"
 #include "frmAbout.h"
+#include "platform/db/Migrator.h"
 #include "platform/sys/DatabaseFiles.h"
 #include "platform/sys/SingleInstance.h"
 #include "platform/ui/HelpViewer.h"
@@ -79,7 +80,9 @@ std::optional<QString> commandLineAnswer(const QStringList& arguments)
             "  -h, --help     Shows this text and ends.\n"
             "  -v, --version  Shows the version and ends.\n");
     if (asked("--version", "-v"))
-        return QStringLiteral("vekreg: VEK Registration System, %1\n").arg(frmAbout::kVersion);
+        return QStringLiteral("vekreg: VEK Registration System, %1, release %2\n")
+            .arg(frmAbout::kVersion)
+            .arg(kProgramRelease);
     return std::nullopt;
 }
 

@@ -385,13 +385,25 @@ void TestServerResources::aUserWithoutRightsMayRunOnlyWhatHisSignInCalls()
                   {roles::roleName(m_users.viewer.id)})
             .toString()
             .split(u' ', Qt::SkipEmptyParts);
+    // The first release's sign-in calls the function that told it the schema's versions: it refuses
+    // him in words, whoever he is, and tells nothing else.
+    const QString firstReleaseCheck = QStringLiteral("vek_schema_versions");
     QStringList uncalled;
     for (const QString& name : mayRun)
-        if (!called.contains(name))
+        if (!called.contains(name) && name != firstReleaseCheck)
             uncalled << name;
     QVERIFY2(uncalled.isEmpty(),
              qPrintable(QStringLiteral("a user without rights may run, and his sign-in does not call: ") +
                         uncalled.join(QStringLiteral(", "))));
+    QVERIFY(mayRun.contains(firstReleaseCheck));
+    DataSource as = test::userlessDataSource();
+    as.user = roles::roleName(m_users.viewer.id);
+    Connection viewer(QStringLiteral("resources_first_release_viewer"), as);
+    viewer.setPassword(m_users.viewer.password);
+    DbError e;
+    QVERIFY2(viewer.open(&e), qPrintable(e.message()));
+    QVERIFY(!viewer.exec(QStringLiteral("SELECT v FROM vek_schema_versions() AS v"), {}, &e));
+    QCOMPARE(e.number, QStringLiteral("0A000"));
 }
 
 void TestServerResources::noUserHoldsTheRightToMakeARelation_data()

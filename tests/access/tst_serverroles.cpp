@@ -341,6 +341,12 @@ private slots:
     void noClerkTakesTheServersLocksOrHoldsTheProgramsKeys();
     void oneTransactionOfAClerkHoldsBoundedNamedLocks();
     void anUpgradeWaitingForTheMigrationLockNamesItsHolder();
+    void anUpgradeWaitsForAClerksOpenWorkAndAppliesAllOrNothing_data();
+    void anUpgradeWaitsForAClerksOpenWorkAndAppliesAllOrNothing();
+    void anUpgradeEndsTheSessionsOfTheFirstReleasesPrograms_data();
+    void anUpgradeEndsTheSessionsOfTheFirstReleasesPrograms();
+    void anOlderToolChangesNothingOnADatabaseOfALaterRelease_data();
+    void anOlderToolChangesNothingOnADatabaseOfALaterRelease();
     void eachTestFindsTheUsersAsTheSetUpLeftThem();
 
 private:
@@ -455,10 +461,12 @@ void TestServerRoles::whatAUserMayDoOnTheServer_data()
                                   << "refused";
     QTest::newRow("alter a table") << "ALTER TABLE regStatus ADD COLUMN extra INTEGER"
                                    << "refused";
-    QTest::newRow("read the migration table") << "SELECT * FROM vek_schema_version"
+    QTest::newRow("read the migration table") << "SELECT * FROM vek_migrations"
                                               << "refused";
-    QTest::newRow("forget a migration") << "DELETE FROM vek_schema_version"
+    QTest::newRow("forget a migration") << "DELETE FROM vek_migrations"
                                         << "refused";
+    QTest::newRow("lower the oldest release") << "UPDATE vek_oldest_release SET release_no = 1"
+                                              << "refused";
     QTest::newRow("a temporary table of his own") << "CREATE TEMPORARY TABLE tmpClerkWork (a INTEGER)"
                                                   << "refused";
     QTest::newRow("read the fixed codes") << "SELECT nApplTypeId FROM vekFixedCodes WHERE nApplTypeId = 12"
@@ -2045,8 +2053,10 @@ void TestServerRoles::aSessionsTemporaryTablesChangeNothing_data()
            "vek_signed_in_user()"
         << "BR1 BR1 42";
     QTest::newRow("the schema's versions: a migration table of his own")
-        << false << QStringList{QStringLiteral("CREATE TEMP TABLE vek_schema_version (version INTEGER)")}
-        << "SELECT COUNT(*) > 0 FROM vek_schema_versions()"
+        << false
+        << QStringList{QStringLiteral("CREATE TEMP TABLE vek_migrations (version INTEGER, name TEXT, "
+                                      "program_release INTEGER)")}
+        << "SELECT COUNT(*) > 0 FROM vek_schema_state()"
         << "true";
     QTest::newRow("the views: tables of his own under their tables' names")
         << false
@@ -3173,7 +3183,7 @@ void TestServerRoles::aReceiptNamesARecordedLocation()
     QVERIFY(cnVEK().exec(
         QStringLiteral("ALTER TABLE acCashierReceipts DROP CONSTRAINT fk_accashierreceipts_location")));
     QVERIFY(cnVEK().exec(record, {QStringLiteral("RC-3"), QStringLiteral("ZZ")}));
-    QVERIFY(cnVEK().exec(QStringLiteral("DELETE FROM vek_schema_version WHERE version = 303")));
+    QVERIFY(cnVEK().exec(QStringLiteral("DELETE FROM vek_migrations WHERE version = 303")));
     const QString validated = QStringLiteral(
         "SELECT convalidated FROM pg_constraint WHERE conname = 'fk_accashierreceipts_location'");
     Run r = admin({QStringLiteral("upgrade")}, {}, true);
@@ -3505,6 +3515,206 @@ void TestServerRoles::anUpgradeWaitingForTheMigrationLockNamesItsHolder()
     QCOMPARE(Migrator::currentVersion(upgrade), before);
     held.rollback();
     QVERIFY2(Migrator(schema::migrationFolders()).migrate(upgrade, &e), qPrintable(e.message()));
+}
+
+void TestServerRoles::anUpgradeWaitsForAClerksOpenWorkAndAppliesAllOrNothing_data()
+{
+    QTest::addColumn<bool>("clerkFinishes");
+    QTest::newRow("the clerk ends his work while the upgrade waits: every migration is applied") << true;
+    QTest::newRow("the clerk keeps his work open past the upgrade's bound: none is, and he is named")
+        << false;
+}
+
+// An upgrade of two migrations, the second of which changes the applications' table, meets a clerk's
+// open work on that table (a transaction that read it, held until the upgrade is seen waiting). It
+// waits outside its own transaction, so that another user's read of the table meanwhile is not held
+// behind it; then it applies both migrations (the clerk ends his work in time), or neither, saying
+// which table it waited for and whose session holds it (the clerk keeps his work open past the
+// upgrade's bound).
+void TestServerRoles::anUpgradeWaitsForAClerksOpenWorkAndAppliesAllOrNothing()
+{
+    QFETCH(bool, clerkFinishes);
+    QTemporaryDir folder;
+    const QList<std::pair<QString, QByteArray>> files{
+        {QStringLiteral("9030_late_table.sql"), "CREATE TABLE regLateFirst (npLateId {{IDENTITY}});\n"},
+        {QStringLiteral("9031_applications_noted.sql"),
+         "ALTER TABLE regProcessing ADD vLateNote VARCHAR(20);\n"}};
+    for (const auto& [name, text] : files) {
+        QFile f(folder.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(text) == text.size());
+    }
+    const QString clerkRole = roles::roleName(m_users.clerk.id);
+    DbError e;
+    auto clerk = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
+    QVERIFY2(clerk, qPrintable(e.message()));
+    Transaction work(*clerk);
+    QVERIFY2(clerk->exec(QStringLiteral("SELECT COUNT(*) FROM regProcessing"), {}, &e),
+             qPrintable(e.message()));
+
+    bool upgraded = false;
+    DbError refused;
+    MigrationRun run;
+    test::SessionAside upgrade(QStringLiteral("roles_upgrade_meets_work"), test::currentDataSource(),
+                               QString(), [&](Connection& cn) {
+                                   upgraded =
+                                       Migrator(QStringList{QStringLiteral(":/db/migrations"), folder.path()})
+                                           .migrate(cn, &refused, &run);
+                                   return QString();
+                               });
+    QVERIFY(upgrade.seenWaiting(true));
+    // Another user reads the table meanwhile, waiting for a lock two seconds at most.
+    auto reader = logInAs(m_users.chief.id, m_users.chief.password, &e);
+    QVERIFY2(reader, qPrintable(e.message()));
+    {
+        Transaction read(*reader);
+        QVERIFY2(reader->exec(QStringLiteral("SET LOCAL lock_timeout = '2s'"), {}, &e),
+                 qPrintable(e.message()));
+        QVERIFY2(reader->exec(QStringLiteral("SELECT COUNT(*) FROM regProcessing"), {}, &e),
+                 qPrintable(e.userText()));
+    }
+    if (clerkFinishes)
+        QVERIFY2(work.commit(&e), qPrintable(e.message()));
+    QCOMPARE(upgrade.outcome(), QString());
+    work.rollback();
+
+    const int recorded =
+        test::number(QStringLiteral("SELECT COUNT(*) FROM vek_migrations WHERE version IN (9030, 9031)"));
+    const bool noted =
+        test::number(QStringLiteral("SELECT COUNT(*) FROM information_schema.columns WHERE "
+                                    "table_schema = current_schema() AND column_name = 'vlatenote'")) == 1;
+    if (clerkFinishes) {
+        QVERIFY2(upgraded, qPrintable(refused.message()));
+        QCOMPARE(run.applied,
+                 (QStringList{QStringLiteral("9030_late_table"), QStringLiteral("9031_applications_noted")}));
+        QCOMPARE(recorded, 2);
+        QVERIFY(noted);
+        QVERIFY2(run.sessionsEnded.contains(clerkRole), qPrintable(run.sessionsEnded.join(u' ')));
+    } else {
+        QVERIFY(!upgraded);
+        QCOMPARE(refused.userText(),
+                 dbtext::kUpgradeTableWait.arg(dbtext::kUpgradeWaitSeconds)
+                     .arg(QStringLiteral("regprocessing"), dbtext::kLockHolderUser.arg(clerkRole)));
+        QCOMPARE(recorded, 0);
+        QVERIFY(!noted);
+        QVERIFY(!test::sql(QStringLiteral("SELECT to_regclass('reglatefirst') IS NOT NULL")).toBool());
+        QVERIFY(run.applied.isEmpty());
+    }
+}
+
+void TestServerRoles::anUpgradeEndsTheSessionsOfTheFirstReleasesPrograms_data()
+{
+    QTest::addColumn<bool>("bySuperuser"); // else by a member of the owner group, who may not end them
+    QTest::newRow("the superuser's upgrade ends them") << true;
+    QTest::newRow("an owner's upgrade names those it could not end") << false;
+}
+
+// The owner's upgrade as README runs it, while a clerk's program of the first release is connected
+// (a session of the clerk that checked the schema the first release's way), on a database whose last
+// migration (which raises the mark) is still to apply. The upgrade applies it, prints no warning of
+// the server, and says whose sessions it ended (the superuser's) or could not end (an owner's, who
+// is no superuser). An ended session is gone; every new session of the first release's program
+// meets the refusal of the function that program checks the schema with, in words that name the
+// release to install.
+void TestServerRoles::anUpgradeEndsTheSessionsOfTheFirstReleasesPrograms()
+{
+    QFETCH(bool, bySuperuser);
+    const QString clerkRole = roles::roleName(m_users.clerk.id);
+    DataSource asClerk = test::userlessDataSource();
+    asClerk.user = clerkRole;
+    Connection firstRelease(QStringLiteral("roles_first_release_program"), asClerk);
+    firstRelease.setPassword(m_users.clerk.password);
+    DbError e;
+    QVERIFY2(firstRelease.exec(QStringLiteral("SELECT COUNT(*) FROM regProcessing"), {}, &e),
+             qPrintable(e.message()));
+
+    const QString ownerId = test::serverUserId(QStringLiteral("owner"));
+    if (!bySuperuser) {
+        const auto g = roles::groups(cnVEK());
+        QVERIFY(roles::execFormatted(
+            cnVEK(), QStringLiteral("CREATE ROLE %I LOGIN PASSWORD 'owner-password' IN ROLE %I"),
+            {ownerId, g->owner}));
+    }
+    QVERIFY(cnVEK().exec(QStringLiteral("DELETE FROM vek_migrations WHERE version = 430")));
+    QVERIFY(cnVEK().exec(QStringLiteral("UPDATE vek_oldest_release SET release_no = 1")));
+    const Run r = bySuperuser ? admin({QStringLiteral("upgrade")}, {}, true)
+                              : admin({QStringLiteral("--admin"), ownerId, QStringLiteral("upgrade")},
+                                      {QStringLiteral("owner-password")});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QStringList said = r.out.split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(said.contains(texts::kMigrationsApplied.arg(QStringLiteral("0430_earlier_releases_refused"))),
+             qPrintable(r.out));
+    QVERIFY2(said.contains(bySuperuser ? texts::kSessionsEnded.arg(clerkRole)
+                                       : texts::kSessionsLeft.arg(clerkRole)),
+             qPrintable(r.out));
+    QVERIFY2(!r.err.contains(QLatin1String("WARNING")), qPrintable(r.err));
+    QCOMPARE(test::number(QStringLiteral("SELECT release_no FROM vek_oldest_release")), 2);
+
+    QCOMPARE(firstRelease.exec(QStringLiteral("SELECT COUNT(*) FROM regProcessing"), {}, &e), !bySuperuser);
+    if (bySuperuser)
+        QCOMPARE(e.kind, DbErrorKind::LostConnection);
+    Connection again(QStringLiteral("roles_first_release_again"), asClerk);
+    again.setPassword(m_users.clerk.password);
+    QVERIFY(!again.exec(QStringLiteral("SELECT v FROM vek_schema_versions() AS v"), {}, &e));
+    QVERIFY2(e.userText().contains(QLatin1String("install release 2 or later")), qPrintable(e.userText()));
+    // The README quotes what that clerk is shown.
+    QFile readme(test::newOfficeReadmePath());
+    QVERIFY(readme.open(QIODevice::ReadOnly | QIODevice::Text));
+    QVERIFY2(QString::fromUtf8(readme.readAll()).simplified().contains(e.userText().simplified()),
+             qPrintable(e.userText()));
+}
+
+void TestServerRoles::anOlderToolChangesNothingOnADatabaseOfALaterRelease_data()
+{
+    QTest::addColumn<bool>("markRaised"); // else a later release's migration is recorded
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("asChief"); // else the superuser runs it
+    const QStringList grant{QStringLiteral("grant"), QStringLiteral("%CLERK%"), QStringLiteral("ADMIN")};
+    for (const bool mark : {true, false}) {
+        const char* why = mark ? "the mark above the tool's release" : "a migration the tool does not know";
+        QTest::addRow("an administrator's grant, %s", why) << mark << grant << true;
+        QTest::addRow("the owner's upgrade, %s", why)
+            << mark << QStringList{QStringLiteral("upgrade")} << false;
+    }
+}
+
+// vekreg-admin of an earlier release than the database stops before any command, whoever runs it,
+// in the words that name the release to install: an administrator's grant gives no right, and the
+// owner's upgrade grants nothing of its own list again and changes no migration or mark.
+void TestServerRoles::anOlderToolChangesNothingOnADatabaseOfALaterRelease()
+{
+    QFETCH(bool, markRaised);
+    QFETCH(QStringList, args);
+    QFETCH(bool, asChief);
+    const int later = kProgramRelease + 1;
+    const QString told = markRaised ? dbtext::kLaterReleaseNeeded.arg(later).arg(kProgramRelease)
+                                    : dbtext::kUnknownMigration.arg(later)
+                                          .arg(QStringLiteral("9900_later_release"))
+                                          .arg(kProgramRelease);
+    QVERIFY(markRaised ? cnVEK().exec(QStringLiteral("UPDATE vek_oldest_release SET release_no = ?"), {later})
+                       : cnVEK().exec(QStringLiteral("INSERT INTO vek_migrations (version, name, applied, "
+                                                     "program_release) VALUES (9900, 'later_release', "
+                                                     "'2031-01-01 00:00:00', ?)"),
+                                      {later}));
+    // What an upgrade would grant again: a right the list gives the users, taken away meanwhile.
+    const auto g = roles::groups(cnVEK());
+    QVERIFY(roles::execFormatted(cnVEK(), QStringLiteral("REVOKE SELECT ON regStatus FROM %I"), {g->users}));
+    const auto state = [&] {
+        return test::sql(
+                   QStringLiteral(
+                       "SELECT concat_ws(' ', (SELECT string_agg(version || '/' || program_release, ',' "
+                       "ORDER BY version) FROM vek_migrations), (SELECT release_no FROM vek_oldest_release), "
+                       "pg_has_role(?, ?, 'MEMBER'), has_table_privilege(?, 'regstatus', 'SELECT'))"),
+                   {roles::roleName(m_users.clerk.id), g->admins, g->users})
+            .toString();
+    };
+    const QString before = state();
+    args.replaceInStrings(QStringLiteral("%CLERK%"), m_users.clerk.id);
+    const Run r = asChief ? admin(QStringList{QStringLiteral("--admin"), m_users.chief.id} + args,
+                                  {m_users.chief.password})
+                          : admin(args, {}, true);
+    QCOMPARE(r.exitCode, 3);
+    QCOMPARE(r.err.trimmed(), told);
+    QCOMPARE(state(), before);
 }
 
 // The users' database keeps its name from test to test, and its roles are put back rather than made

@@ -6,6 +6,7 @@
 #include "access/AccessTexts.h"
 #include "access/PasswordHash.h"
 #include "access/UserStore.h"
+#include "platform/db/Migrator.h"
 #include "shell/VEKDatEnv.h"
 
 #include <QDir>
@@ -51,6 +52,9 @@ private slots:
     void refusesWhatIsNotRecordedOrRecordedAlready_data();
     void refusesWhatIsNotRecordedOrRecordedAlready();
     void userIdsCompareInOneNormalForm();
+    void theUpgradeOfAnEmbeddedDatabaseNeedsNoAdministrator();
+    void theToolsRefuseADatabaseOfALaterRelease_data();
+    void theToolsRefuseADatabaseOfALaterRelease();
 
 private:
     Run run(const QStringList& args, const QStringList& stdinLines);
@@ -668,4 +672,73 @@ void TestVekregAdmin::withoutATerminalTheToolNamesPasswordStdin()
 }
 
 VEK_TEST_MAIN(TestVekregAdmin)
+// On an embedded database the program's start applies the migrations before anyone signs in, and
+// so does the upgrade: it asks for no administrator, applies what is pending (here the last
+// migration, which raises the database's mark) and says what it applied.
+void TestVekregAdmin::theUpgradeOfAnEmbeddedDatabaseNeedsNoAdministrator()
+{
+    UserStore store(cnVEK());
+    createChief(store);
+    QVERIFY(cnVEK().exec(QStringLiteral("DELETE FROM vek_migrations WHERE version = 430")));
+    QVERIFY(cnVEK().exec(QStringLiteral("UPDATE vek_oldest_release SET release_no = 1")));
+    const Run r = run({QStringLiteral("upgrade")}, {});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QStringList said = r.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(said,
+             (QStringList{texts::kMigrationsApplied.arg(QStringLiteral("0430_earlier_releases_refused")),
+                          texts::kUpToDate.arg(
+                              Migrator(QStringList{QStringLiteral(":/db/migrations")}).latestVersion())}));
+    QCOMPARE(cnVEK().scalar(QStringLiteral("SELECT release_no FROM vek_oldest_release")).toInt(), 2);
+}
+
+void TestVekregAdmin::theToolsRefuseADatabaseOfALaterRelease_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("stdinLines");
+    QTest::newRow("vekreg-admin upgrade")
+        << "vekreg-admin" << QStringList{QStringLiteral("upgrade")} << QStringList();
+    QTest::newRow("vekreg-admin grant")
+        << "vekreg-admin"
+        << QStringList{QStringLiteral("--admin"), QStringLiteral("chief"), QStringLiteral("grant"),
+                       QStringLiteral("clerk"), QStringLiteral("ADMIN")}
+        << QStringList{QStringLiteral("chief-password")};
+    QTest::newRow("vekgen") << "vekgen"
+                            << QStringList{QStringLiteral("--contractors"), QStringLiteral("1"),
+                                           QStringLiteral("--applications"), QStringLiteral("1")}
+                            << QStringList();
+}
+
+// The tools of an earlier release than the embedded database (its mark above theirs) stop before
+// any command, in the words that name the release to install, and write nothing: no right, no
+// applicant, no migration.
+void TestVekregAdmin::theToolsRefuseADatabaseOfALaterRelease()
+{
+    QFETCH(QString, tool);
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, stdinLines);
+    UserStore store(cnVEK());
+    createChief(store);
+    QVERIFY(store.addUser(NewUser{QStringLiteral("clerk"), QStringLiteral("HQ"), {}, {kRegistrationModule}},
+                          QStringLiteral("clerk-password"), QStringLiteral("chief")));
+    const int later = kProgramRelease + 1;
+    QVERIFY(cnVEK().exec(QStringLiteral("UPDATE vek_oldest_release SET release_no = ?"), {later}));
+    const QString state = QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM vek_migrations) || ' ' || (SELECT release_no FROM vek_oldest_release) "
+        "|| "
+        "' ' || (SELECT COUNT(*) FROM acModuleRights) || ' ' || (SELECT COUNT(*) FROM regProcessing)");
+    const QString before = cnVEK().scalar(state).toString();
+    const Run r = test::runTool(
+        tool,
+        QStringList{QStringLiteral("--data-source"), test::currentDataSource().toString()} +
+            (tool == QLatin1String("vekreg-admin") ? QStringList{QStringLiteral("--password-stdin")}
+                                                   : QStringList()) +
+            args,
+        stdinLines);
+    QVERIFY(r.exitCode != 0);
+    QVERIFY2(r.err.contains(dbtext::kLaterReleaseNeeded.arg(later).arg(kProgramRelease)), qPrintable(r.err));
+    QCOMPARE(cnVEK().scalar(state).toString(), before);
+    QVERIFY(!store.hasRight(QStringLiteral("clerk"), kAdministrationModule));
+}
+
 #include "tst_vekregadmin.moc"

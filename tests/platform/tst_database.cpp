@@ -1,4 +1,5 @@
 #include "LostReply.h"
+#include "ReadmeSetup.h"
 #include "TestSupport.h"
 
 #include "platform/db/Amounts.h"
@@ -62,6 +63,10 @@ private slots:
     void anUpToDateDatabaseIsCheckedInAFewStatements();
     void aPendingMigrationIsAppliedOnceByProgramsStartingAtOnce();
     void aMissingVersionFunctionIsMadeAgain();
+    void aProgramOlderThanItsDatabaseRefusesItAndWritesNothing_data();
+    void aProgramOlderThanItsDatabaseRefusesItAndWritesNothing();
+    void aFailedUpgradeAppliesNothingAndQuotesItsStatementWhole();
+    void aDatabaseOfTheFirstReleaseIsCarriedOverAndRefusesItsPrograms();
     void connectionWorkTablesAreMadeAtTheirFirstUseInOneStatement();
     void workTablesMadeInATransactionGoWithItsRollback_data();
     void workTablesMadeInATransactionGoWithItsRollback();
@@ -638,10 +643,10 @@ void TestDatabase::migrationsAreRecordedOnce()
     const Migrator migrator(QStringList{QStringLiteral(":/db/migrations")});
     QVERIFY(migrator.latestVersion() >= 1);
     QCOMPARE(Migrator::currentVersion(cn), migrator.latestVersion());
-    const QVariant before = cn.scalar(QStringLiteral("SELECT COUNT(*) FROM vek_schema_version"));
+    const QVariant before = cn.scalar(QStringLiteral("SELECT COUNT(*) FROM vek_migrations"));
     DbError e;
     QVERIFY2(migrator.migrate(cn, &e), qPrintable(e.message()));
-    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM vek_schema_version")), before);
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM vek_migrations")), before);
 }
 
 namespace {
@@ -666,9 +671,10 @@ void TestDatabase::anUpToDateDatabaseIsCheckedInAFewStatements()
     // Recorded already: the statement would fail if it ran again.
     const auto dir = migrationFolder({{QStringLiteral("9001_recorded_already.sql"),
                                        QStringLiteral("INSERT INTO tNoSuchTable VALUES (1);")}});
-    QVERIFY(
-        cn.exec(QStringLiteral("INSERT INTO vek_schema_version (version, name, applied) VALUES (?, ?, ?)"),
-                {9001, QStringLiteral("recorded_already"), QStringLiteral("2026-01-01 00:00:00")}));
+    QVERIFY(cn.exec(
+        QStringLiteral("INSERT INTO vek_migrations (version, name, applied, program_release) "
+                       "VALUES (?, ?, ?, ?)"),
+        {9001, QStringLiteral("recorded_already"), QStringLiteral("2026-01-01 00:00:00"), kProgramRelease}));
     const Migrator migrator(QStringList{QStringLiteral(":/db/migrations"), dir->path()});
     QVERIFY(migrator.migrations().size() > 10);
     QStringList ran;
@@ -716,8 +722,8 @@ void TestDatabase::aPendingMigrationIsAppliedOnceByProgramsStartingAtOnce()
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
     Connection& cn = cnVEK();
     QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tAppliedOnce")).toInt(), 1);
-    QCOMPARE(
-        cn.scalar(QStringLiteral("SELECT COUNT(*) FROM vek_schema_version WHERE version = 9002")).toInt(), 1);
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM vek_migrations WHERE version = 9002")).toInt(),
+             1);
 }
 
 void TestDatabase::aMissingVersionFunctionIsMadeAgain()
@@ -725,12 +731,190 @@ void TestDatabase::aMissingVersionFunctionIsMadeAgain()
     if (test::currentEngine() != Engine::PostgreSQL)
         QSKIP("The function that tells other users the versions is the server's.");
     Connection& cn = cnVEK();
-    QVERIFY(cn.exec(QStringLiteral("DROP FUNCTION vek_schema_versions()")));
+    QVERIFY(cn.exec(QStringLiteral("DROP FUNCTION vek_schema_state()")));
     DbError e;
     QVERIFY2(Migrator(QStringList{QStringLiteral(":/db/migrations")}).migrate(cn, &e),
              qPrintable(e.message()));
-    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM vek_schema_versions()")).toInt(),
-             cn.scalar(QStringLiteral("SELECT COUNT(*) FROM vek_schema_version")).toInt());
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM vek_schema_state()")).toInt(),
+             cn.scalar(QStringLiteral("SELECT COUNT(*) FROM vek_migrations")).toInt());
+}
+
+namespace {
+
+const QString kOwnMigrations = QStringLiteral(":/db/migrations");
+
+// The migrations a database records (version, name, the release that applied each) and its mark,
+// to compare before and after.
+QStringList migrationRecords(Connection& cn)
+{
+    QStringList out;
+    QSqlQuery q(cn.database());
+    DbError e;
+    if (!cn.exec(q,
+                 QStringLiteral("SELECT version, name, program_release FROM vek_migrations ORDER BY version"),
+                 {}, &e))
+        return {e.message()};
+    while (q.next())
+        out << QStringLiteral("%1 %2 %3")
+                   .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+    out << QStringLiteral("mark ") +
+               cn.scalar(QStringLiteral("SELECT release_no FROM vek_oldest_release")).toString();
+    return out;
+}
+
+} // namespace
+
+// A program of an earlier release than its database: one that meets a migration a later release
+// applied, and one below the database's mark. Each stops at its start, in words that name the
+// release to install, and writes nothing: not even a migration of its own that is still pending.
+void TestDatabase::aProgramOlderThanItsDatabaseRefusesItAndWritesNothing_data()
+{
+    QTest::addColumn<bool>("markRaised"); // else a later release applied a migration of its own
+    QTest::addColumn<QString>("told");
+    const int later = kProgramRelease + 1;
+    QTest::newRow("a migration the program does not know")
+        << false
+        << dbtext::kUnknownMigration.arg(later).arg(QStringLiteral("9010_later_table")).arg(kProgramRelease);
+    QTest::newRow("the database's mark above the program's release")
+        << true << dbtext::kLaterReleaseNeeded.arg(later).arg(kProgramRelease);
+}
+
+void TestDatabase::aProgramOlderThanItsDatabaseRefusesItAndWritesNothing()
+{
+    QFETCH(bool, markRaised);
+    QFETCH(QString, told);
+    Connection& cn = cnVEK();
+    DbError e;
+    const auto later = migrationFolder(
+        {{QStringLiteral("9010_later_table.sql"), QStringLiteral("CREATE TABLE tLater (nLater INTEGER);")}});
+    if (markRaised)
+        QVERIFY2(cn.exec(QStringLiteral("UPDATE vek_oldest_release SET release_no = ?"),
+                         {kProgramRelease + 1}, &e),
+                 qPrintable(e.message()));
+    else
+        QVERIFY2(Migrator(QStringList{kOwnMigrations, later->path()}, kProgramRelease + 1).migrate(cn, &e),
+                 qPrintable(e.message()));
+    const QStringList before = migrationRecords(cn);
+
+    // A program's start: every program opens its connections so.
+    Connection program(QStringLiteral("older_program"), test::currentDataSource());
+    program.setOpenHook(&VEKDatEnv::prepareConnection);
+    QVERIFY(!program.open(&e));
+    QCOMPARE(e.kind, DbErrorKind::ProgramOutdated);
+    QCOMPARE(e.userText(), told);
+    QVERIFY(!program.isOpen());
+
+    const auto own = migrationFolder(
+        {{QStringLiteral("9005_own_table.sql"), QStringLiteral("CREATE TABLE tOwn (nOwn INTEGER);")}});
+    e = DbError();
+    QVERIFY(!Migrator(QStringList{kOwnMigrations, own->path()}).migrate(cn, &e));
+    QCOMPARE(e.userText(), told);
+    QCOMPARE(migrationRecords(cn), before);
+    QVERIFY(!tableNames(cn).contains(QStringLiteral("town")));
+}
+
+// An upgrade whose second migration fails applies neither: the words name the migration and quote
+// its statement whole, however long, and the database records what it recorded before.
+void TestDatabase::aFailedUpgradeAppliesNothingAndQuotesItsStatementWhole()
+{
+    Connection& cn = cnVEK();
+    const QString statement = QStringLiteral(
+        "INSERT INTO tNoSuchTable (nFirstColumnOfTheRow, nSecondColumnOfTheRow, nThirdColumnOfTheRow, "
+        "vFourthColumnOfTheRow, vFifthColumnOfTheRow, vSixthColumnOfTheRow) VALUES (1, 2, 3, 'the fourth "
+        "value of the row', 'the fifth value of the row', 'the sixth and last value of the row, which ends "
+        "well after three hundred characters')");
+    QVERIFY(statement.size() > 300);
+    const auto dir = migrationFolder(
+        {{QStringLiteral("9020_first_applies.sql"),
+          QStringLiteral(
+              "CREATE TABLE tFirstApplies (nRun INTEGER);\nINSERT INTO tFirstApplies (nRun) VALUES (1);\n")},
+         {QStringLiteral("9021_second_fails.sql"), statement + QStringLiteral(";\n")}});
+    const QStringList before = migrationRecords(cn);
+    DbError e;
+    QVERIFY(!Migrator(QStringList{kOwnMigrations, dir->path()}).migrate(cn, &e));
+    const QStringList around =
+        dbtext::kMigrationFailed
+            .arg(QStringLiteral("9021_second_fails"), QStringLiteral("<reason>"), statement)
+            .split(QStringLiteral("<reason>"));
+    QCOMPARE(around.size(), 2);
+    const QString words = e.userText();
+    QVERIFY2(words.startsWith(around.first()) && words.endsWith(around.last()), qPrintable(words));
+    QCOMPARE(migrationRecords(cn), before);
+    QVERIFY(!tableNames(cn).contains(QStringLiteral("tfirstapplies")));
+}
+
+// A database as the first release left it (its migrations in the table vek_schema_version, no mark)
+// is carried over by the upgrade: what it recorded stays recorded, as applied by release 1, the
+// upgrade's migrations by this release, and this release's rules raise the mark to release 2.
+// From then on what the first release's programs read first refuses them (on a server in words
+// that name the release to install; on SQLite by the name of a function none of them knows), and
+// the table they would make stays what it is.
+void TestDatabase::aDatabaseOfTheFirstReleaseIsCarriedOverAndRefusesItsPrograms()
+{
+    Connection& cn = cnVEK();
+    const bool pg = cn.engine() == Engine::PostgreSQL;
+    constexpr int kFirstOfThisRelease = 430;
+    DbError e;
+    QStringList back{
+        QStringLiteral("DROP VIEW vek_schema_version"),
+        QStringLiteral("CREATE TABLE vek_schema_version (version INTEGER PRIMARY KEY, name TEXT NOT NULL, "
+                       "applied TEXT NOT NULL)"),
+        QStringLiteral(
+            "INSERT INTO vek_schema_version (version, name, applied) SELECT version, name, applied "
+            "FROM vek_migrations WHERE version < %1")
+            .arg(kFirstOfThisRelease),
+        QStringLiteral("DROP TABLE vek_migrations"), QStringLiteral("DROP TABLE vek_oldest_release")};
+    if (pg)
+        back << QStringLiteral("DROP FUNCTION vek_schema_state()")
+             << QStringLiteral(
+                    "CREATE OR REPLACE FUNCTION vek_schema_versions() RETURNS SETOF integer LANGUAGE sql "
+                    "STABLE SECURITY DEFINER AS 'SELECT version FROM vek_schema_version'");
+    for (const QString& step : std::as_const(back))
+        QVERIFY2(cn.exec(step, {}, &e), qPrintable(e.message()));
+    const int firstRelease = cn.scalar(QStringLiteral("SELECT COUNT(*) FROM vek_schema_version")).toInt();
+    const Migrator migrator(QStringList{kOwnMigrations});
+
+    MigrationRun run;
+    QVERIFY2(migrator.migrate(cn, &e, &run), qPrintable(e.message()));
+    QVERIFY2(!run.applied.isEmpty() && run.applied.first().startsWith(QLatin1String("0430_")),
+             qPrintable(run.applied.join(u' ')));
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM vek_migrations WHERE program_release = 1 AND "
+                                      "version < ?"),
+                       {kFirstOfThisRelease})
+                 .toInt(),
+             firstRelease);
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM vek_migrations WHERE program_release = ? AND "
+                                      "version >= ?"),
+                       {kProgramRelease, kFirstOfThisRelease})
+                 .toInt(),
+             run.applied.size());
+    QCOMPARE(Migrator::currentVersion(cn), migrator.latestVersion());
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT release_no FROM vek_oldest_release")).toInt(), 2);
+
+    // What the first release's programs run first: it makes the table it records in when there is
+    // none, then reads it (a server's users ask the function instead).
+    QVERIFY2(cn.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS vek_schema_version (version INTEGER PRIMARY "
+                                    "KEY, name TEXT NOT NULL, applied TEXT NOT NULL)"),
+                     {}, &e),
+             qPrintable(e.message()));
+    QStringList reads{QStringLiteral("SELECT version FROM vek_schema_version")};
+    if (pg)
+        reads << QStringLiteral("SELECT v FROM vek_schema_versions() AS v");
+    for (const QString& read : std::as_const(reads)) {
+        e = DbError();
+        QVERIFY2(!cn.exec(read, {}, &e), qPrintable(read));
+        const QString said = e.serverMessage();
+        QVERIFY2(pg ? said.contains(QLatin1String("install release 2 or later"))
+                    : said.contains(QLatin1String("this_database_needs_a_later_release_of_the_program")),
+                 qPrintable(said));
+        // The README quotes what the first release's program shows.
+        QFile readme(test::newOfficeReadmePath());
+        QVERIFY(readme.open(QIODevice::ReadOnly | QIODevice::Text));
+        QVERIFY2(QString::fromUtf8(readme.readAll()).simplified().contains(e.userText().simplified()),
+                 qPrintable(e.userText()));
+    }
+    QVERIFY2(migrator.migrate(cn, &e), qPrintable(e.message()));
+    QCOMPARE(migrationRecords(cn).size(), firstRelease + run.applied.size() + 1);
 }
 
 namespace {

@@ -169,6 +169,8 @@ private slots:
     void serverSignIn_data();
     void serverSignIn();
     void outdatedSchemaEndsWithTheUpgradeMessage();
+    void aDatabaseOfALaterReleaseEndsTheStartInWords_data();
+    void aDatabaseOfALaterReleaseEndsTheStartInWords();
     void helpAndVersionAnswerAndEnd_data();
     void helpAndVersionAnswerAndEnd();
 
@@ -678,12 +680,61 @@ void TestStartup::outdatedSchemaEndsWithTheUpgradeMessage()
     QVERIFY(gstrUserId.isEmpty());
 }
 
+void TestStartup::aDatabaseOfALaterReleaseEndsTheStartInWords_data()
+{
+    QTest::addColumn<bool>("markRaised"); // else a later release's migration is recorded
+    QTest::newRow("the database's mark above the program's release") << true;
+    QTest::newRow("a migration the program does not know") << false;
+}
+
+// The program started on a database of a later release than its own ends with the words that name
+// the release to install (on an embedded database before anyone signs in, on a server at the clerk's
+// sign-in): no main window, no sweep, and the database records what it recorded before.
+void TestStartup::aDatabaseOfALaterReleaseEndsTheStartInWords()
+{
+    QFETCH(bool, markRaised);
+    const auto server = useServerSignIn();
+    if (test::currentEngine() == Engine::PostgreSQL && !server)
+        QSKIP("Sign-in by the server's roles: PostgreSQL with password checks only.");
+    const int later = kProgramRelease + 1;
+    const auto owner = test::extraConnection(QStringLiteral("startup_later_release"));
+    DbError e;
+    QVERIFY2(markRaised
+                 ? owner->exec(QStringLiteral("UPDATE vek_oldest_release SET release_no = ?"), {later}, &e)
+                 : owner->exec(
+                       QStringLiteral("INSERT INTO vek_migrations (version, name, applied, program_release) "
+                                      "VALUES (9900, 'later_release', '2031-01-01 00:00:00', ?)"),
+                       {later}, &e),
+             qPrintable(e.message()));
+    const QString told = markRaised ? dbtext::kLaterReleaseNeeded.arg(later).arg(kProgramRelease)
+                                    : dbtext::kUnknownMigration.arg(later)
+                                          .arg(QStringLiteral("9900_later_release"))
+                                          .arg(kProgramRelease);
+    const QString recorded = QStringLiteral("SELECT (SELECT COUNT(*) FROM vek_migrations) * 100 + (SELECT "
+                                            "release_no FROM vek_oldest_release)");
+    const int before = owner->scalar(recorded).toInt();
+    test::Messages messages;
+    test::Dialogs dialogs;
+    if (server)
+        dialogs.then(test::answerSignIn({server->clerk}));
+
+    QCOMPARE(Main(options()), StartupResult::Failed);
+    QCOMPARE(messages.texts(), QStringList{told});
+    QCOMPARE(messages.last().icon, int(vb::Critical));
+    QVERIFY(!mainWindow());
+    QVERIFY(gstrUserId.isEmpty());
+    QVERIFY(m_sweeps.isEmpty());
+    QCOMPARE(owner->scalar(recorded).toInt(), before);
+}
+
 void TestStartup::helpAndVersionAnswerAndEnd_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("answer"); // the first line printed; empty: the program starts
     const QString usage = QStringLiteral("Usage: vekreg [--help] [--version]");
-    const QString version = QStringLiteral("vekreg: VEK Registration System, Registration Module (1.00.00)");
+    const QString version =
+        QStringLiteral("vekreg: VEK Registration System, Registration Module (1.00.00), release %1")
+            .arg(kProgramRelease);
     QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << usage;
     QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << usage;
     QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << version;

@@ -105,12 +105,12 @@ QStringList userRoute(const ServerUser& user, const QStringList& statements)
     return refusals;
 }
 
-bool waitingForALock(qint64 pid)
+bool waitingForALock(qint64 pid, bool orAsleep)
 {
     return pid != 0 &&
-           number(QStringLiteral(
-                      "SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ? AND wait_event_type = 'Lock'"),
-                  {pid}) == 1;
+           number(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ? AND (wait_event_type = "
+                                 "'Lock' OR (?::integer = 1 AND wait_event = 'PgSleep'))"),
+                  {pid, orAsleep ? 1 : 0}) == 1;
 }
 
 SessionAside::SessionAside(const QString& name, const DataSource& source, const QString& password,
@@ -154,11 +154,11 @@ SessionAside::~SessionAside()
     m_thread->wait();
 }
 
-bool SessionAside::seenWaiting()
+bool SessionAside::seenWaiting(bool orAsleep)
 {
     bool waiting = false;
     waitUntil([&] {
-        waiting = !m_thread->isFinished() && waitingForALock(m_pid.loadRelaxed());
+        waiting = !m_thread->isFinished() && waitingForALock(m_pid.loadRelaxed(), orAsleep);
         return waiting || m_thread->isFinished();
     });
     return waiting;

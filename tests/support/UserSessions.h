@@ -34,8 +34,9 @@ bool copyFromStdin(Connection& cn, const QString& statement, DbError* error);
 QStringList userRoute(const ServerUser& user, const QStringList& statements);
 
 // Whether the server's session `pid` is waiting for a lock now (pg_stat_activity names a lock as what
-// it waits for): the sign that a test of two sessions at once waits for, never a fixed pause.
-bool waitingForALock(qint64 pid);
+// it waits for): the sign that a test of two sessions at once waits for, never a fixed pause. With
+// `orAsleep`, also while it sleeps on the server (pg_sleep: a wait between tries, holding nothing).
+bool waitingForALock(qint64 pid, bool orAsleep = false);
 
 // Another user's work on the current test database, run in a thread of its own on a connection of its
 // own, while the test's session holds a transaction open: the test waits until the work is seen
@@ -54,8 +55,9 @@ public:
     SessionAside& operator=(const SessionAside&) = delete;
 
     // Waits until the work is seen waiting for a lock on the server (true), or has ended (false). On
-    // SQLite, whose writers take turns at the database, false once it has ended.
-    bool seenWaiting();
+    // SQLite, whose writers take turns at the database, false once it has ended. With `orAsleep`,
+    // sleeping on the server between its tries counts as waiting too.
+    bool seenWaiting(bool orAsleep = false);
     // Whether the work ends within `ms`: for SQLite, whose writer waits for another inside the database
     // library, where no sign of the wait is shown.
     bool endedWithin(int ms);

@@ -79,7 +79,7 @@ int main(int argc, char* argv[])
     QElapsedTimer timer;
     timer.start();
     if (!cn.open(&error)) {
-        std::fprintf(stderr, "vekgen: %s\n", qPrintable(error.message()));
+        std::fprintf(stderr, "vekgen: %s\n", qPrintable(error.userText()));
         return 1;
     }
     Generator generator(cn, options);

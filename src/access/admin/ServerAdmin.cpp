@@ -42,6 +42,7 @@ private:
     QTextStream& m_out;
     QTextStream& m_err;
     Connection m_cn;
+    MigrationRun m_migrated;
 };
 
 bool Runner::checkNewUser(const QString& userId, QString* problem) const
@@ -61,10 +62,16 @@ bool Runner::checkNewUser(const QString& userId, QString* problem) const
 int Runner::run()
 {
     const QString command = r.args.value(0);
-    // Opening applies the migrations when the user owns the schema, and otherwise checks that it
-    // is up to date.
-    m_cn.setOpenHook(
-        [](Connection& c, DbError* e) { return Migrator(schema::migrationFolders()).migrate(c, e); });
+    // Opening checks that the tool fits the database, whatever the command, and applies the
+    // migrations when the user owns the schema; otherwise it checks that the schema is up to date.
+    m_cn.setOpenHook([this](Connection& c, DbError* e) {
+        MigrationRun run;
+        const bool ok = Migrator(schema::migrationFolders()).migrate(c, e, &run);
+        m_migrated.applied += run.applied;
+        m_migrated.sessionsEnded += run.sessionsEnded;
+        m_migrated.sessionsLeft += run.sessionsLeft;
+        return ok;
+    });
     // The files the data source names are checked before a password is asked for.
     if (const QString problem = optionFileProblem(r.source); !problem.isEmpty())
         return fail(problem);
@@ -80,6 +87,7 @@ int Runner::run()
     DbError e;
     if (!m_cn.open(&e))
         return e.kind == DbErrorKind::LoginRefused ? fail(texts::kSignInFailed, SignInFailed) : dbFail(e);
+    printMigrationRun(m_migrated, m_out);
 
     if (command == QLatin1String("upgrade")) {
         const auto owner = roles::ownsSchema(m_cn, &e);
@@ -120,7 +128,7 @@ int Runner::run()
         const int version = Migrator::currentVersion(m_cn, &e);
         if (e)
             return dbFail(e);
-        m_out << "The database is up to date (version " << version << ")." << Qt::endl;
+        m_out << texts::kUpToDate.arg(version) << Qt::endl;
         return Ok;
     }
     if (command == QLatin1String("setup"))
@@ -332,6 +340,16 @@ int Runner::administer(const QString& command, const QString& subject)
 }
 
 } // namespace
+
+void printMigrationRun(const MigrationRun& run, QTextStream& out)
+{
+    if (!run.applied.isEmpty())
+        out << texts::kMigrationsApplied.arg(run.applied.join(QStringLiteral(", "))) << Qt::endl;
+    if (!run.sessionsEnded.isEmpty())
+        out << texts::kSessionsEnded.arg(run.sessionsEnded.join(QStringLiteral(", "))) << Qt::endl;
+    if (!run.sessionsLeft.isEmpty())
+        out << texts::kSessionsLeft.arg(run.sessionsLeft.join(QStringLiteral(", "))) << Qt::endl;
+}
 
 int runOnServer(const ServerRequest& request, QTextStream& out, QTextStream& err)
 {

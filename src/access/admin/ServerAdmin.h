@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/DataSource.h"
+#include "platform/db/Migrator.h"
 
 #include <QString>
 #include <QStringList>
@@ -40,5 +41,9 @@ struct ServerRequest
 
 // Runs the command; returns the tool's exit code (0 done, 1 usage, 2 sign-in failed, 3 refused).
 int runOnServer(const ServerRequest& request, QTextStream& out, QTextStream& err);
+
+// Says what opening the database did (MigrationRun): the migrations applied, the users whose
+// sessions were ended and those whose sessions could not be; nothing when it applied none.
+void printMigrationRun(const MigrationRun& run, QTextStream& out);
 
 } // namespace vek::access

@@ -129,12 +129,14 @@ int main(int argc, char* argv[])
         "  grant USER [MODULE] | revoke USER [MODULE]         (modules: REG the program, ADMIN this tool,\n"
         "                                                     FMSUPERVISOR the file movement supervisor)\n"
         "  add-location CODE [NAME]\n"
-        "  add-receipt RECEIPT_NO [--amount N] [--location CODE] [--date yyyy-MM-dd] [--paid-by NAME]\n\n"
+        "  add-receipt RECEIPT_NO [--amount N] [--location CODE] [--date yyyy-MM-dd] [--paid-by NAME]\n"
+        "  upgrade                                           (the migrations of this version; on PostgreSQL, "
+        "the owner's)\n\n"
         "On a PostgreSQL server, also:\n"
         "  remove-row USER                                  (a row of security_users that names no user)\n"
         "and, run by the database's owner:\n"
-        "  setup USER --location CODE [--employee CODE]      (group roles, grants, the first administrator)\n"
-        "  upgrade                                           (applies the migrations of this version)"));
+        "  setup USER --location CODE [--employee CODE]      (group roles, grants, the first "
+        "administrator)"));
     parser.addHelpOption();
     const QCommandLineOption dataSourceOpt(
         QStringLiteral("data-source"), QStringLiteral("The database (default: the program's data source)."),
@@ -197,11 +199,23 @@ int main(int argc, char* argv[])
     if (source.isUsable() && !claim.take(source.path, EmbeddedDatabaseClaim::Holder::Tool, &claimRefused))
         return fail(claimRefused);
     Connection cn(QStringLiteral("vekreg_admin"), source);
-    cn.setOpenHook(
-        [](Connection& c, DbError* e) { return Migrator(schema::migrationFolders()).migrate(c, e); });
+    MigrationRun migrated;
+    cn.setOpenHook([&migrated](Connection& c, DbError* e) {
+        return Migrator(schema::migrationFolders()).migrate(c, e, &migrated);
+    });
     DbError e;
     if (!cn.open(&e))
         return dbFail(e);
+    printMigrationRun(migrated, out());
+    // The program's start applies the migrations of an embedded database before anyone signs in,
+    // and so does the upgrade.
+    if (command == QLatin1String("upgrade")) {
+        const int version = Migrator::currentVersion(cn, &e);
+        if (e)
+            return dbFail(e);
+        out() << texts::kUpToDate.arg(version) << Qt::endl;
+        return Ok;
+    }
     UserStore store(cn);
 
     const auto count = store.userCount(&e);

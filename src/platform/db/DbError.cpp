@@ -212,6 +212,7 @@ QString DbError::userText() const
         return dbtext::kLoginWithdrawn;
     case DbErrorKind::Invalid:
     case DbErrorKind::SchemaOutdated:
+    case DbErrorKind::ProgramOutdated:
     case DbErrorKind::Other:
         break;
     }

@@ -72,6 +72,33 @@ inline const QString kUpgradeLockWait =
     QStringLiteral("The upgrade waited %1 seconds for the database's migration lock, which %2 holds while "
                    "upgrading the database, and gave up. Nothing was changed. Please try again once that "
                    "upgrade has finished.");
+// How long an upgrade waits in all for the users' unfinished work on the schema's tables, and how
+// long each of its tries to take them waits for one before it lets go of all of them, so that the
+// users' statements queued behind it go on.
+inline constexpr int kUpgradeWaitSeconds = kLockWaitSeconds;
+inline constexpr int kUpgradeTryMilliseconds = 100;
+// An upgrade that gave up waiting for the users' work on a table of the schema (an open
+// transaction that reads or changes it), and who holds it where the server tells.
+inline const QString kUpgradeTableWait =
+    QStringLiteral("The upgrade waited %1 seconds for the table %2, which %3 keeps in use in unfinished "
+                   "work, and gave up. Nothing was changed: no migration was applied. Please ask that user "
+                   "to finish or close his work, and run the upgrade again.");
+// A migration that failed (its name, the reason, the statement whole): the upgrade rolled back.
+inline const QString kMigrationFailed =
+    QStringLiteral("Migration %1 failed: %2\nIn statement: %3\nNo migration of this upgrade was applied: "
+                   "the database is as it was before it.");
+// A program older than its database: the database's mark names a later release, or the database
+// holds a migration (its version and name) that a later release applied and this program does not
+// know. Nothing was changed.
+inline const QString kLaterReleaseNeeded =
+    QStringLiteral("This database is kept for release %1 or later of the VEK Registration System, and this "
+                   "program is release %2, which may no longer use it. Nothing was changed. Please install "
+                   "release %1 or later (ask the office's administrator).");
+inline const QString kUnknownMigration =
+    QStringLiteral("This database was upgraded by release %1 of the VEK Registration System and holds its "
+                   "migration %2, which this program (release %3) does not know, so it may not use the "
+                   "database. Nothing was changed. Please install release %1 or later (ask the office's "
+                   "administrator).");
 inline const QString kTimedOut =
     QStringLiteral("The database server stopped the request before it finished: it ran for longer than %1 "
                    "seconds, or an administrator cancelled it. Nothing was changed. Please try again; if "
@@ -106,12 +133,13 @@ enum class DbErrorKind
     ForeignKey,       // a row still in use, or a reference to a missing row
     NotNull,          // a required column left empty
     LostConnection,   // the server or the connection went away
-    Conflict,       // another user changed or deleted the row meanwhile, or a deadlock/serialisation failure
-    ReadOnly,       // a change to something that cannot be changed
-    Invalid,        // refused before it reached the database (a bad name, a bad value)
-    LoginRefused,   // the server is up but refused this user id and password (or the user may not log in)
-    SchemaOutdated, // the database needs migrations that only the schema's owner may apply
-    TimedOut,       // the server gave up waiting for a lock, or stopped a statement that ran too long
+    Conflict,        // another user changed or deleted the row meanwhile, or a deadlock/serialisation failure
+    ReadOnly,        // a change to something that cannot be changed
+    Invalid,         // refused before it reached the database (a bad name, a bad value)
+    LoginRefused,    // the server is up but refused this user id and password (or the user may not log in)
+    SchemaOutdated,  // the database needs migrations that only the schema's owner may apply
+    ProgramOutdated, // the database is kept for a later release of the program than this one
+    TimedOut,        // the server gave up waiting for a lock, or stopped a statement that ran too long
     Other,
 };
 

@@ -34,20 +34,20 @@ const QString kThisDatabase = QStringLiteral(
 
 } // namespace
 
-QStringList tableLockHolders(Connection& cn, const QString& table)
+QStringList tableLockHolders(Connection& cn, const QString& table, bool readers)
 {
     if (table.isEmpty())
         return {};
     // Only users' sessions: the server's own workers (autovacuum on the record of the login roles,
     // which many role changes wake) have no user and keep no change waiting. The server's shared
     // records are in no database (0).
-    return usersOf(cn,
-                   QStringLiteral("SELECT l.pid FROM pg_catalog.pg_locks l WHERE l.locktype = 'relation' "
-                                  "AND l.granted AND l.mode <> 'AccessShareLock' "
-                                  "AND l.relation = pg_catalog.to_regclass(pg_catalog.quote_ident(?)) "
-                                  "AND l.database IN (0, %1)")
-                       .arg(kThisDatabase),
-                   {table});
+    return usersOf(
+        cn,
+        QStringLiteral("SELECT l.pid FROM pg_catalog.pg_locks l WHERE l.locktype = 'relation' "
+                       "AND l.granted %1AND l.relation = pg_catalog.to_regclass(pg_catalog.quote_ident(?)) "
+                       "AND l.database IN (0, %2)")
+            .arg(readers ? QString() : QStringLiteral("AND l.mode <> 'AccessShareLock' "), kThisDatabase),
+        {table});
 }
 
 QStringList advisoryLockHolders(Connection& cn, qint64 key)

@@ -13,8 +13,9 @@
 namespace vek {
 
 // Those holding a lock beyond reading (what a change or LOCK TABLE takes) on the table `table` of
-// this database, or on a catalogue the server shares between databases.
-QStringList tableLockHolders(Connection& connection, const QString& table);
+// this database, or on a catalogue the server shares between databases; with `readers`, those
+// holding any lock of it, reading included (what a change of the table's definition waits for).
+QStringList tableLockHolders(Connection& connection, const QString& table, bool readers = false);
 
 // Those holding the advisory lock of the single-number key `key` in this database (the migration
 // lock; the program's named locks are of the two-number form, whose holders vek_named_lock names).

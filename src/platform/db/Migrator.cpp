@@ -7,8 +7,10 @@
 #include "Transaction.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
@@ -129,56 +131,300 @@ bool checkForeignKeys(Connection& cn, DbError* error)
                                              .arg(q.value(0).toString(), q.value(2).toString())));
 }
 
-bool ensureVersionTable(Connection& cn, DbError* error)
+// The name of an SQLite function that no program defines: the stand-in for the first release's
+// table reads it, so that the first release's programs, which read that table before anything
+// else, stop with its name for words.
+const QString kLaterReleaseFunction = QStringLiteral("this_database_needs_a_later_release_of_the_program");
+
+// The migration's file name without its extension: "0430_oldest_release".
+QString label(int version, const QString& name)
 {
-    return cn.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS vek_schema_version ("
-                                  "version INTEGER PRIMARY KEY, name TEXT NOT NULL, applied TEXT NOT NULL)"),
-                   {}, error);
+    return QStringLiteral("%1_%2").arg(version, 4, 10, QLatin1Char('0')).arg(name);
 }
 
-// The versions vek_schema_version holds.
-bool readRecorded(Connection& cn, QSet<int>* recorded, DbError* error)
+// Runs `sql` and moves to its one row; an error where there is none.
+bool execOneRow(Connection& cn, QSqlQuery& q, const QString& sql, const QVariantList& values, DbError* error)
+{
+    if (!cn.exec(q, sql, values, error))
+        return false;
+    if (q.next())
+        return true;
+    return setError(error, DbError::make(DbErrorKind::Other, QStringLiteral("No row from: ") + sql));
+}
+
+} // namespace
+
+// What the database records of its migrations, read by the schema's owner (on SQLite, by anyone)
+// or, on a server, through vek_schema_state() by its users.
+struct SchemaState
+{
+    QMap<int, int> recorded;   // version: the release of the program that applied it
+    QMap<int, QString> names;  // version: the migration's name
+    int oldestRelease = 1;     // the mark
+    QString firstReleaseTable; // how vek_schema_version stands: "table" (the first release's), "view"
+    bool migrationsTable = false;
+    bool markTable = false;
+    bool functions = false; // vek_schema_state() and vek_schema_versions() (PostgreSQL)
+
+    // Everything the runner keeps is in place (the mark, the first release's stand-in, the
+    // functions a server's users ask).
+    bool complete(Engine engine) const
+    {
+        return migrationsTable && markTable && firstReleaseTable == QLatin1String("view") &&
+               (engine != Engine::PostgreSQL || functions);
+    }
+};
+
+namespace {
+
+// Adds the rows of `read` (a migration's version, its name, the release that applied it, the mark)
+// to `s`.
+bool readRecords(Connection& cn, const QString& read, SchemaState* s, DbError* error)
 {
     QSqlQuery q(cn.database());
-    if (!cn.exec(q, QStringLiteral("SELECT version FROM vek_schema_version"), {}, error))
+    if (!cn.exec(q, read, {}, error))
         return false;
-    while (q.next())
-        recorded->insert(q.value(0).toInt());
+    while (q.next()) {
+        s->recorded.insert(q.value(0).toInt(), q.value(2).toInt());
+        s->names.insert(q.value(0).toInt(), q.value(1).toString());
+        s->oldestRelease = std::max(s->oldestRelease, q.value(3).toInt());
+    }
     return true;
 }
 
-// Whether the schema has the function that tells the versions recorded; nothing on an error.
-std::optional<bool> hasVersionFunction(Connection& cn, DbError* error)
+// Reads the migrations recorded and the mark from the tables, as they stand: this runner's, the
+// first release's table alone, or none (an empty database). Reads only.
+bool readState(Connection& cn, SchemaState* s, DbError* error)
 {
-    DbError e;
-    bool found = false;
-    cn.scalar(QStringLiteral("SELECT 1 WHERE to_regprocedure('vek_schema_versions()') IS NOT NULL"), {}, &e,
-              &found);
-    if (e) {
-        setError(error, e);
-        return std::nullopt;
+    QSqlQuery q(cn.database());
+    if (cn.engine() == Engine::PostgreSQL) {
+        if (!execOneRow(
+                cn, q,
+                QStringLiteral(
+                    "SELECT to_regclass('vek_migrations') IS NOT NULL, to_regclass('vek_oldest_release') IS "
+                    "NOT NULL, COALESCE((SELECT CASE c.relkind WHEN 'v' THEN 'view' ELSE 'table' END FROM "
+                    "pg_catalog.pg_class c WHERE c.oid = to_regclass('vek_schema_version')), ''), "
+                    "to_regprocedure('vek_schema_state()') IS NOT NULL AND "
+                    "to_regprocedure('vek_schema_versions()') IS NOT NULL"),
+                {}, error))
+            return false;
+        s->migrationsTable = q.value(0).toBool();
+        s->markTable = q.value(1).toBool();
+        s->firstReleaseTable = q.value(2).toString();
+        s->functions = q.value(3).toBool();
+    } else {
+        if (!cn.exec(q,
+                     QStringLiteral("SELECT lower(name), type FROM sqlite_master WHERE lower(name) IN "
+                                    "('vek_migrations', 'vek_oldest_release', 'vek_schema_version')"),
+                     {}, error))
+            return false;
+        while (q.next()) {
+            const QString name = q.value(0).toString();
+            if (name == QLatin1String("vek_migrations"))
+                s->migrationsTable = true;
+            else if (name == QLatin1String("vek_oldest_release"))
+                s->markTable = true;
+            else
+                s->firstReleaseTable = q.value(1).toString();
+        }
     }
-    return found;
+    q.finish();
+    QString read;
+    if (s->migrationsTable)
+        read = s->markTable ? QStringLiteral("SELECT version, name, program_release, (SELECT MAX(release_no) "
+                                             "FROM vek_oldest_release) FROM vek_migrations")
+                            : QStringLiteral("SELECT version, name, program_release, 1 FROM vek_migrations");
+    else if (s->firstReleaseTable == QLatin1String("table"))
+        read = QStringLiteral("SELECT version, name, 1, 1 FROM vek_schema_version");
+    else
+        return true;
+    return readRecords(cn, read, s, error);
 }
 
-// The versions recorded, read through a function of the schema's owner, so that users who may not
-// read the migration table can still tell whether their program fits the database.
-bool ensureVersionFunction(Connection& cn, DbError* error)
+// The same as a server's user reads it, through the owner's function; false in `found` (and
+// nothing read) where the schema has no such function: a database not upgraded to this runner.
+bool readStateAsUser(Connection& cn, SchemaState* s, bool* found, DbError* error)
 {
-    const auto found = hasVersionFunction(cn, error);
-    if (!found)
-        return false;
-    if (*found)
-        return true;
     DbError e;
-    const QString schemaName = cn.scalar(QStringLiteral("SELECT current_schema()"), {}, &e).toString();
+    cn.scalar(QStringLiteral("SELECT 1 WHERE to_regprocedure('vek_schema_state()') IS NOT NULL"), {}, &e,
+              found);
     if (e)
         return setError(error, e);
-    return roles::execFormatted(
-        cn,
-        QStringLiteral("CREATE FUNCTION %1$I.vek_schema_versions() RETURNS SETOF integer LANGUAGE sql STABLE "
-                       "SECURITY DEFINER SET search_path = %1$I, pg_temp AS %2$L"),
-        {schemaName, QStringLiteral("SELECT version FROM vek_schema_version")}, error);
+    if (!*found)
+        return true;
+    return readRecords(
+        cn, QStringLiteral("SELECT version, name, program_release, oldest_release FROM vek_schema_state()"),
+        s, error);
+}
+
+// Makes what the runner keeps, from whatever stands: the table of the migrations and the one row
+// of the mark; the first release's table, its rows moved into this runner's (as applied by release
+// 1), then its stand-in; on a server the two functions its users ask, each fixing its search path:
+// vek_schema_state(), this runner's, and vek_schema_versions(), the first release's, which now
+// refuses whoever asks it in words that name the release to install. Inside the migrations'
+// transaction, as the owner group where there is one.
+bool keepBookkeeping(Connection& cn, const SchemaState& s, DbError* error)
+{
+    const bool pg = cn.engine() == Engine::PostgreSQL;
+    QStringList steps{
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS vek_migrations (version INTEGER PRIMARY KEY, name TEXT NOT "
+            "NULL, applied TEXT NOT NULL, program_release INTEGER NOT NULL)"),
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS vek_oldest_release (id INTEGER PRIMARY KEY CHECK (id = 1), "
+            "release_no INTEGER NOT NULL)"),
+        QStringLiteral("INSERT INTO vek_oldest_release (id, release_no) SELECT 1, 1 "
+                       "WHERE NOT EXISTS (SELECT 1 FROM vek_oldest_release)")};
+    if (s.firstReleaseTable == QLatin1String("table"))
+        steps << QStringLiteral("INSERT INTO vek_migrations (version, name, applied, program_release) "
+                                "SELECT version, name, applied, 1 FROM vek_schema_version")
+              << QStringLiteral("DROP TABLE vek_schema_version");
+    for (const QString& step : std::as_const(steps))
+        if (!cn.exec(step, {}, error))
+            return false;
+    if (pg) {
+        DbError e;
+        const QString schemaName = cn.scalar(QStringLiteral("SELECT current_schema()"), {}, &e).toString();
+        if (e)
+            return setError(error, e);
+        if (!roles::execFormatted(
+                cn,
+                QStringLiteral(
+                    "CREATE OR REPLACE FUNCTION %1$I.vek_schema_state() RETURNS TABLE (version "
+                    "integer, name text, program_release integer, oldest_release integer) LANGUAGE "
+                    "sql STABLE SECURITY DEFINER SET search_path = pg_catalog, %1$I, pg_temp AS %2$L"),
+                {schemaName,
+                 QStringLiteral("SELECT m.version, m.name, m.program_release, (SELECT MAX(o.release_no) FROM "
+                                "vek_oldest_release o) FROM vek_migrations m")},
+                error) ||
+            !roles::execFormatted(
+                cn,
+                QStringLiteral("CREATE OR REPLACE FUNCTION %1$I.vek_schema_versions() RETURNS SETOF integer "
+                               "LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, %1$I, "
+                               "pg_temp AS %2$L"),
+                {schemaName,
+                 QStringLiteral(
+                     "DECLARE\n    v_release integer;\nBEGIN\n    SELECT GREATEST(MAX(m.program_release), "
+                     "(SELECT MAX(o.release_no) FROM vek_oldest_release o)) INTO v_release FROM "
+                     "vek_migrations m;\n"
+                     "    RAISE EXCEPTION 'This database was upgraded for release % of the VEK Registration "
+                     "System, and this program is of an earlier release, which may no longer use it. Nothing "
+                     "was changed. Please close it and install release % or later (ask the office''s "
+                     "administrator).', v_release, v_release USING ERRCODE = '0A000';\nEND")},
+                error))
+            return false;
+    }
+    if (s.firstReleaseTable == QLatin1String("view"))
+        return true;
+    return cn.exec(pg ? QStringLiteral("CREATE VIEW vek_schema_version AS SELECT v AS version FROM "
+                                       "vek_schema_versions() AS v")
+                      : QStringLiteral("CREATE VIEW vek_schema_version AS SELECT %1() AS version")
+                            .arg(kLaterReleaseFunction),
+                   {}, error);
+}
+
+// The table a try to take the schema's tables found held, as its refusal names it; empty when it
+// names none.
+QString busyTableOf(const DbError& e)
+{
+    static const QRegularExpression busy(QStringLiteral("^DETAIL:\\s+Busy table: (\\S+)$"),
+                                         QRegularExpression::MultilineOption);
+    return e.number == QLatin1String("55P03") ? busy.match(e.databaseText).captured(1) : QString();
+}
+
+// Takes every table and view of the schema that the acting role owns, for the rest of `tx`, each
+// try waiting at most kUpgradeTryMilliseconds, so that the users' statements queued behind it go
+// on after that at the latest; then the session's own bound on a lock wait holds again. A table
+// that stays held ends `tx` (nothing is held then) and is named in `busyTable`.
+bool lockSchema(Connection& cn, Transaction& tx, QString* busyTable, DbError* error)
+{
+    static const QString takeAll = QStringLiteral(R"(DO $vek$
+DECLARE
+    r oid;
+BEGIN
+    FOR r IN SELECT c.oid FROM pg_catalog.pg_class c
+             WHERE c.relnamespace = pg_catalog.current_schema()::regnamespace AND c.relkind IN ('r', 'p', 'v')
+               AND pg_catalog.pg_has_role(c.relowner, 'USAGE') ORDER BY c.oid LOOP
+        EXECUTE pg_catalog.format('LOCK TABLE %s IN ACCESS EXCLUSIVE MODE', r::regclass);
+    END LOOP;
+EXCEPTION WHEN lock_not_available THEN
+    RAISE EXCEPTION 'The upgrade cannot take a table of the schema yet.' USING ERRCODE = 'lock_not_available',
+        DETAIL = 'Busy table: ' || (SELECT c.relname FROM pg_catalog.pg_class c WHERE c.oid = r);
+END
+$vek$)");
+    const QString setBound = QStringLiteral("SELECT pg_catalog.set_config('lock_timeout', ?, true)");
+    DbError e;
+    if (!cn.exec(setBound, {QString::number(dbtext::kUpgradeTryMilliseconds)}, error))
+        return false;
+    if (!cn.exec(takeAll, {}, &e)) {
+        *busyTable = busyTableOf(e);
+        if (!busyTable->isEmpty())
+            tx.rollback();
+        return setError(error, e);
+    }
+    return cn.exec(setBound, {QString::number(dbtext::kLockWaitSeconds * 1000)}, error);
+}
+
+// Waits, outside any transaction and holding nothing, until no other session holds a lock of the
+// table `table` of this database (its users' unfinished work ended) or `deadline` has passed;
+// asks the server every 100 ms, the session sleeping on the server meanwhile.
+bool waitForTable(Connection& cn, const QString& table, const QDeadlineTimer& deadline, DbError* error)
+{
+    while (!deadline.hasExpired()) {
+        DbError e;
+        const QVariant held = cn.scalar(
+            QStringLiteral(
+                "SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_locks l WHERE l.locktype = 'relation' AND "
+                "l.granted AND l.pid <> pg_catalog.pg_backend_pid() AND l.relation = "
+                "pg_catalog.to_regclass(pg_catalog.quote_ident(?)) AND l.database = (SELECT d.oid FROM "
+                "pg_catalog.pg_database d WHERE d.datname = pg_catalog.current_database())) FROM "
+                "pg_catalog.pg_sleep(0.1)"),
+            {table}, &e);
+        if (e)
+            return setError(error, e);
+        if (!held.toBool())
+            return true;
+    }
+    return true;
+}
+
+// Ends every session of the program's users on this database (the login roles of its users',
+// administrators' and file supervisors' groups; no superuser, nobody of the owner group) but the
+// caller's: a program of an earlier release still running meets the check of its next session.
+// Each user whose sessions were ended, and each whose session could not be ended (only a superuser,
+// or a member of the user's role, ends it), is named in `run`.
+void endUsersSessions(Connection& cn, MigrationRun* run)
+{
+    DbError e;
+    const auto exist = roles::groupsExist(cn, &e);
+    if (!exist || !*exist)
+        return;
+    const auto g = roles::groups(cn, &e);
+    if (!g)
+        return;
+    QSqlQuery q(cn.database());
+    if (!cn.exec(
+            q,
+            QStringLiteral(
+                "SELECT a.pid, a.usename::text FROM pg_catalog.pg_stat_activity a JOIN pg_catalog.pg_roles "
+                "r ON r.oid = a.usesysid WHERE a.datname = pg_catalog.current_database() AND a.pid <> "
+                "pg_catalog.pg_backend_pid() AND NOT r.rolsuper AND NOT EXISTS (SELECT 1 FROM "
+                "pg_catalog.pg_roles o WHERE o.rolname = ? AND pg_catalog.pg_has_role(r.oid, o.oid, "
+                "'MEMBER')) AND EXISTS (SELECT 1 FROM pg_catalog.pg_roles u WHERE u.rolname IN (?, ?, ?) "
+                "AND pg_catalog.pg_has_role(r.oid, u.oid, 'MEMBER')) ORDER BY 2, 1"),
+            {g->owner, g->users, g->admins, g->fileSupervisors}, &e))
+        return;
+    QList<std::pair<int, QString>> sessions;
+    while (q.next())
+        sessions.append({q.value(0).toInt(), q.value(1).toString()});
+    q.finish();
+    for (const auto& [pid, user] : std::as_const(sessions)) {
+        DbError refused;
+        cn.scalar(QStringLiteral("SELECT pg_catalog.pg_terminate_backend(?)"), {pid}, &refused);
+        QStringList& named = refused ? run->sessionsLeft : run->sessionsEnded;
+        if (!named.contains(user))
+            named << user;
+    }
 }
 
 // What an upgrade that gave up waiting for the migration lock (`e`, 55P03) is told: who holds the
@@ -221,7 +467,7 @@ const QString& schemaOutdatedText()
     return text;
 }
 
-Migrator::Migrator(QStringList folders)
+Migrator::Migrator(QStringList folders, int release) : m_release(release)
 {
     static const QRegularExpression fileName(QStringLiteral("^(\\d+)_([A-Za-z0-9_]+)\\.sql$"));
     for (const QString& folder : folders) {
@@ -248,16 +494,10 @@ int Migrator::latestVersion() const
 
 int Migrator::currentVersion(Connection& cn, DbError* error)
 {
-    if (!ensureVersionTable(cn, error))
+    SchemaState state;
+    if (!readState(cn, &state, error))
         return -1;
-    DbError e;
-    const QVariant v =
-        cn.scalar(QStringLiteral("SELECT COALESCE(MAX(version), 0) FROM vek_schema_version"), {}, &e);
-    if (e) {
-        setError(error, e);
-        return -1;
-    }
-    return v.toInt();
+    return state.recorded.isEmpty() ? 0 : state.recorded.lastKey();
 }
 
 QStringList Migrator::statements(const QString& script, Engine engine)
@@ -331,20 +571,48 @@ QStringList Migrator::statements(const QString& script, Engine engine)
     return out;
 }
 
-bool Migrator::runScript(Connection& cn, const QString& script, DbError* error)
+namespace {
+
+// Runs the script's statements (dialect tokens replaced) one by one; the one that failed, whole,
+// goes to `failed`.
+bool runStatements(Connection& cn, const QString& script, QString* failed, DbError* error)
 {
     const QString text = dialect::translate(script, cn.engine());
-    for (const QString& stmt : statements(text, cn.engine())) {
-        DbError e;
+    for (const QString& stmt : Migrator::statements(text, cn.engine())) {
         const auto fk = cn.engine() == Engine::SQLite ? addForeignKey().match(withoutLeadingComments(stmt))
                                                       : QRegularExpressionMatch();
-        if (fk.hasMatch() ? !rebuildWithConstraint(cn, fk.captured(1), fk.captured(2), &e)
-                          : !cn.exec(stmt, {}, &e)) {
-            e.text += QStringLiteral("\nIn statement: ") + stmt.left(300);
-            return setError(error, e);
+        if (fk.hasMatch() ? !rebuildWithConstraint(cn, fk.captured(1), fk.captured(2), error)
+                          : !cn.exec(stmt, {}, error)) {
+            *failed = stmt;
+            return false;
         }
     }
     return true;
+}
+
+// Runs a migration's script; a failure is told in words that name the migration, give the reason
+// and quote the statement whole (`what` stands before the reason).
+bool runMigration(Connection& cn, const Migrator::Migration& m, const QString& what, DbError* error)
+{
+    QString failed;
+    DbError e;
+    if (runStatements(cn, m.text, &failed, &e))
+        return true;
+    const QString reason = e.userText();
+    e.text = dbtext::kMigrationFailed.arg(label(m.version, m.name) + what, reason, failed);
+    return setError(error, e);
+}
+
+} // namespace
+
+bool Migrator::runScript(Connection& cn, const QString& script, DbError* error)
+{
+    QString failed;
+    DbError e;
+    if (runStatements(cn, script, &failed, &e))
+        return true;
+    e.text += QStringLiteral("\nIn statement: ") + failed;
+    return setError(error, e);
 }
 
 bool Migrator::runBatch(Connection& cn, const QStringList& scripts, DbError* error)
@@ -417,22 +685,44 @@ bool Migrator::syncIdentities(Connection& cn, const QStringList& tables, DbError
                                error);
 }
 
+bool Migrator::fits(const SchemaState& state, DbError* error) const
+{
+    if (state.oldestRelease > m_release)
+        return setError(error,
+                        DbError::make(DbErrorKind::ProgramOutdated,
+                                      dbtext::kLaterReleaseNeeded.arg(state.oldestRelease).arg(m_release)));
+    QSet<int> known;
+    for (const Migration& m : m_migrations)
+        known.insert(m.version);
+    for (auto it = state.recorded.cbegin(); it != state.recorded.cend(); ++it) {
+        if (known.contains(it.key()))
+            continue;
+        int release = it.value();
+        for (auto later = it; later != state.recorded.cend(); ++later)
+            if (!known.contains(later.key()))
+                release = std::max(release, later.value());
+        return setError(error, DbError::make(DbErrorKind::ProgramOutdated,
+                                             dbtext::kUnknownMigration.arg(release)
+                                                 .arg(label(it.key(), state.names.value(it.key())))
+                                                 .arg(m_release)));
+    }
+    return true;
+}
+
+bool Migrator::pending(const SchemaState& state) const
+{
+    return std::any_of(m_migrations.cbegin(), m_migrations.cend(),
+                       [&state](const Migration& m) { return !state.recorded.contains(m.version); });
+}
+
 bool Migrator::checkRecorded(Connection& cn, DbError* error) const
 {
-    const auto found = hasVersionFunction(cn, error);
-    if (!found)
+    SchemaState state;
+    bool found = false;
+    if (!readStateAsUser(cn, &state, &found, error) || (found && !fits(state, error)))
         return false;
-    QSet<int> recorded;
-    if (*found) {
-        QSqlQuery q(cn.database());
-        if (!cn.exec(q, QStringLiteral("SELECT v FROM vek_schema_versions() AS v"), {}, error))
-            return false;
-        while (q.next())
-            recorded.insert(q.value(0).toInt());
-    }
-    for (const Migration& m : m_migrations)
-        if (!recorded.contains(m.version))
-            return setError(error, DbError::make(DbErrorKind::SchemaOutdated, schemaOutdatedText()));
+    if (pending(state))
+        return setError(error, DbError::make(DbErrorKind::SchemaOutdated, schemaOutdatedText()));
     return true;
 }
 
@@ -445,22 +735,10 @@ bool Migrator::isRunByEveryUpgrade(const Migration& migration)
 
 bool Migrator::runEveryUpgrade(Connection& cn, const QSet<int>& among, DbError* error) const
 {
-    const bool pg = cn.engine() == Engine::PostgreSQL;
-    for (const Migration& m : m_migrations) {
-        if (!among.contains(m.version) || !isRunByEveryUpgrade(m))
-            continue;
-        Transaction tx(cn);
-        if (!tx)
-            return setError(error, tx.error());
-        DbError e;
-        if ((pg && !takeMigrationLock(cn, tx, &e)) || !runScript(cn, m.text, &e) || !tx.commit(&e)) {
-            e.text = QStringLiteral("Migration %1_%2, which every upgrade runs, failed: ")
-                         .arg(m.version, 4, 10, QLatin1Char('0'))
-                         .arg(m.name) +
-                     e.text;
-            return setError(error, e);
-        }
-    }
+    for (const Migration& m : m_migrations)
+        if (among.contains(m.version) && isRunByEveryUpgrade(m) &&
+            !runMigration(cn, m, QStringLiteral(", which every upgrade runs,"), error))
+            return false;
     return true;
 }
 
@@ -468,13 +746,77 @@ bool Migrator::runEveryUpgrade(Connection& cn, DbError* error) const
 {
     if (!cn.open(error))
         return false;
-    QSet<int> recorded;
-    if (!ensureVersionTable(cn, error) || !readRecorded(cn, &recorded, error))
+    Transaction tx(cn);
+    if (!tx)
+        return setError(error, tx.error());
+    SchemaState state;
+    if ((cn.engine() == Engine::PostgreSQL && !takeMigrationLock(cn, tx, error)) ||
+        !readState(cn, &state, error))
         return false;
-    return runEveryUpgrade(cn, recorded, error);
+    const QList<int> recorded = state.recorded.keys();
+    return runEveryUpgrade(cn, QSet<int>(recorded.cbegin(), recorded.cend()), error) && tx.commit(error);
 }
 
-bool Migrator::migrate(Connection& cn, DbError* error) const
+bool Migrator::applyOnce(Connection& cn, MigrationRun* run, QString* busyTable, DbError* error) const
+{
+    const bool pg = cn.engine() == Engine::PostgreSQL;
+    Transaction tx(cn);
+    if (!tx)
+        return setError(error, tx.error());
+    // Under the migration lock (on SQLite, the transaction's hold on the file) the database is read
+    // again: another program may have applied what was pending meanwhile.
+    SchemaState state;
+    if ((pg && !takeMigrationLock(cn, tx, error)) || !readState(cn, &state, error) || !fits(state, error))
+        return false;
+    if (!pending(state) && state.complete(cn.engine()))
+        return tx.commit(error);
+    if ((pg && !lockSchema(cn, tx, busyTable, error)) || !keepBookkeeping(cn, state, error))
+        return false;
+    QStringList applied;
+    for (const Migration& m : m_migrations) {
+        if (state.recorded.contains(m.version))
+            continue;
+        if (!runMigration(cn, m, QString(), error) || !syncIdentities(cn, error) ||
+            !cn.exec(QStringLiteral("INSERT INTO vek_migrations (version, name, applied, program_release) "
+                                    "VALUES (?, ?, ?, ?)"),
+                     {m.version, m.name, sqlDateTime(QDateTime::currentDateTime()), m_release}, error))
+            return false;
+        applied << label(m.version, m.name);
+    }
+    // An upgrade runs again what every upgrade runs, the migrations it applied apart.
+    const QList<int> before = state.recorded.keys();
+    if (!applied.isEmpty() && !runEveryUpgrade(cn, QSet<int>(before.cbegin(), before.cend()), error))
+        return false;
+    if ((!pg && !checkForeignKeys(cn, error)) || (pg && !roles::applyGrants(cn, error)) || !tx.commit(error))
+        return false;
+    run->applied = applied;
+    return true;
+}
+
+bool Migrator::applyPending(Connection& cn, MigrationRun* run, DbError* error) const
+{
+    const QDeadlineTimer deadline(std::chrono::seconds(dbtext::kUpgradeWaitSeconds));
+    for (;;) {
+        QString busy;
+        DbError e;
+        if (applyOnce(cn, run, &busy, &e))
+            return true;
+        if (busy.isEmpty())
+            return setError(error, e);
+        // A user's unfinished work holds a table: it is waited for outside the transaction, so that
+        // no statement of the other users queues behind the upgrade meanwhile, and taken again.
+        if (!deadline.hasExpired() && !waitForTable(cn, busy, deadline, error))
+            return false;
+        if (deadline.hasExpired()) {
+            e = DbError::make(DbErrorKind::TimedOut,
+                              dbtext::kUpgradeTableWait.arg(dbtext::kUpgradeWaitSeconds)
+                                  .arg(busy, lockHolderWords(tableLockHolders(cn, busy, true))));
+            return setError(error, e);
+        }
+    }
+}
+
+bool Migrator::migrate(Connection& cn, DbError* error, MigrationRun* run) const
 {
     if (!cn.open(error))
         return false;
@@ -487,90 +829,31 @@ bool Migrator::migrate(Connection& cn, DbError* error) const
         if (!*owner)
             return checkRecorded(cn, error);
     }
-    if (!ensureVersionTable(cn, error))
+    // What the database records, read once: a start on an up-to-date database ends here after a few
+    // statements. A program older than the database stops before it writes anything.
+    SchemaState state;
+    if (!readState(cn, &state, error) || !fits(state, error))
         return false;
-    // The versions recorded, read once: a start on an up-to-date database ends here after a few
-    // statements. What was read as pending is checked again inside its own transaction below,
-    // since another program may have applied it meanwhile.
-    QSet<int> recorded;
-    if (!readRecorded(cn, &recorded, error))
-        return false;
-    const bool pending =
-        std::any_of(m_migrations.cbegin(), m_migrations.cend(),
-                    [&recorded](const Migration& m) { return !recorded.contains(m.version); });
-    if (!pending) {
-        if (!pg)
-            return true;
-        const auto found = hasVersionFunction(cn, error);
-        if (!found)
-            return false;
-        if (*found)
-            return true;
-    }
-    // The migrations run as the owner group, each in a transaction that holds the migration lock:
-    // two upgrades at once apply each migration once, in order.
+    if (!pending(state) && state.complete(cn.engine()))
+        return true;
+    // The migrations run as the owner group.
     bool asOwner = false;
     if (pg && !roles::actAsOwner(cn, &asOwner, error))
         return false;
     // SQLite builds a table again to add a constraint; its foreign keys are switched off meanwhile
-    // (outside a transaction, where SQLite allows it) and checked before each migration commits.
+    // (outside a transaction, where SQLite allows it) and checked before the migrations commit.
     if (!pg && !cn.exec(QStringLiteral("PRAGMA foreign_keys = OFF"), {}, error))
         return false;
-    bool ok = true;
-    int applied = 0;
-    for (const Migration& m : m_migrations) {
-        if (recorded.contains(m.version))
-            continue;
-        Transaction tx(cn);
-        if (!tx) {
-            ok = setError(error, tx.error());
-            break;
-        }
-        DbError e;
-        if (pg && !takeMigrationLock(cn, tx, &e)) {
-            ok = setError(error, e);
-            break;
-        }
-        bool found = false;
-        cn.scalar(QStringLiteral("SELECT 1 FROM vek_schema_version WHERE version = ?"), {m.version}, &e,
-                  &found);
-        if (e) {
-            ok = setError(error, e);
-            break;
-        }
-        if (found)
-            continue;
-        if (!runScript(cn, m.text, &e)) {
-            e.text = QStringLiteral("Migration %1_%2 failed: ")
-                         .arg(m.version, 4, 10, QLatin1Char('0'))
-                         .arg(m.name) +
-                     e.text;
-            ok = setError(error, e);
-            break;
-        }
-        if ((!pg && !checkForeignKeys(cn, &e)) || !syncIdentities(cn, &e) ||
-            (pg && !roles::applyGrants(cn, &e)) ||
-            !cn.exec(
-                QStringLiteral("INSERT INTO vek_schema_version (version, name, applied) VALUES (?, ?, ?)"),
-                {m.version, m.name, sqlDateTime(QDateTime::currentDateTime())}, &e) ||
-            !tx.commit(&e)) {
-            ok = setError(error, e);
-            break;
-        }
-        ++applied;
-    }
-    // An upgrade runs again what every upgrade runs, the migrations it applied apart.
-    if (ok && applied > 0)
-        ok = runEveryUpgrade(cn, recorded, error);
-    if (ok && pg) {
-        Transaction tx(cn);
-        ok = tx ? takeMigrationLock(cn, tx, error) && ensureVersionFunction(cn, error) && tx.commit(error)
-                : setError(error, tx.error());
-    }
+    MigrationRun done;
+    bool ok = applyPending(cn, &done, error);
     if (asOwner)
         roles::resetRole(cn);
     if (!pg && cn.isOpen() && !cn.exec(QStringLiteral("PRAGMA foreign_keys = ON"), {}, ok ? error : nullptr))
         ok = false;
+    if (ok && pg && !done.applied.isEmpty())
+        endUsersSessions(cn, &done);
+    if (run)
+        *run = done;
     return ok;
 }
 

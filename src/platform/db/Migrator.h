@@ -7,13 +7,38 @@
 
 namespace vek {
 
+// The release of the programs this source builds (vekreg, vekreg-admin, vekgen). A database
+// records the oldest release that may use it (its mark, raised by a migration whose rules an
+// earlier release's programs would break: "UPDATE vek_oldest_release SET release_no = N WHERE
+// release_no < N;") and the release that applied each migration; a program of an earlier release
+// than the mark, or one that meets a migration it does not know, refuses the database.
+inline constexpr int kProgramRelease = 2;
+
 // The message a user gets when the database lacks migrations that only its owner may apply.
 const QString& schemaOutdatedText();
 
+// What one migrate() did to the database: the migrations it applied ("0430_name", in order), and
+// on PostgreSQL the users whose sessions it then ended and those whose sessions it could not end
+// (each user once, in order).
+struct MigrationRun
+{
+    QStringList applied;
+    QStringList sessionsEnded;
+    QStringList sessionsLeft;
+};
+
+struct SchemaState;
+
 // The schema as an ordered set of migrations, applied at connect and recorded in the table
-// vek_schema_version. Each migration is a file NNNN_name.sql in one folder (a resource folder
-// of the program); the same text serves both engines through the dialect tokens. A statement
-// whose first line is "--@sqlite" or "--@postgresql" runs on that engine only.
+// vek_migrations with the release that applied them. Each migration is a file NNNN_name.sql in
+// one folder (a resource folder of the program); the same text serves both engines through the
+// dialect tokens. A statement whose first line is "--@sqlite" or "--@postgresql" runs on that
+// engine only.
+//
+// The programs of the first release, which cannot read the mark, read the table
+// vek_schema_version and (as users of a server) the function vek_schema_versions(): both stand in
+// a database this runner has kept, and refuse them in words (on SQLite, in the words of an unknown
+// function's name), so they stop before they change anything.
 class Migrator
 {
 public:
@@ -24,28 +49,40 @@ public:
         QString text;
     };
 
-    explicit Migrator(QStringList folders);
+    // `release` is the program's (a test may stand for another release).
+    explicit Migrator(QStringList folders, int release = kProgramRelease);
 
     const QList<Migration>& migrations() const { return m_migrations; }
     int latestVersion() const;
 
-    // Applies every migration the database has not recorded, each in its own transaction.
+    // Checks first that the program fits the database: the database's mark is not above the
+    // program's release and it records no migration the program does not know; otherwise fails
+    // with ProgramOutdated, in words that name the release to install, and writes nothing.
+    // Then applies every migration the database has not recorded, all in one transaction that
+    // lands whole or not at all (the error names the migration and quotes its statement whole).
     // The recorded versions are read once; a database that has recorded every migration is left
-    // after a few statements. Two programs starting at once apply each migration once. On PostgreSQL only the
-    // schema's owner migrates (as the owner group, granting what each migration creates in the same
-    // transaction); for anyone else this checks that every migration is recorded and otherwise
-    // fails with SchemaOutdated.
-    bool migrate(Connection& connection, DbError* error = nullptr) const;
+    // after a few statements. Two programs starting at once apply each migration once.
+    // On PostgreSQL only the schema's owner migrates (as the owner group, granting what the
+    // migrations create in the same transaction): the transaction takes the migration lock and
+    // then every table and view of the schema, each try waiting only briefly (so the users'
+    // statements never queue long behind it) and, between tries, waiting outside any transaction
+    // for the users' unfinished work on a table, for kUpgradeWaitSeconds in all; then it gives up
+    // naming the table and who holds it, having changed nothing. Once the migrations are
+    // committed, the sessions of the program's users are ended (a program of an earlier release
+    // that is still running stops when it opens its next session); `run` says what was done.
+    // For anyone but the owner this checks that the program fits and that every migration is
+    // recorded, and otherwise fails with SchemaOutdated.
+    bool migrate(Connection& connection, DbError* error = nullptr, MigrationRun* run = nullptr) const;
 
-    // Runs again, each in a transaction of its own (under the migration lock on PostgreSQL), every
-    // migration the database has recorded that every upgrade runs: one whose text holds the line
+    // Runs again, in one transaction (under the migration lock on PostgreSQL), every migration
+    // the database has recorded that every upgrade runs: one whose text holds the line
     // "--@every upgrade" (a repair an earlier version's users could undo, made whole again whatever
     // version the database comes from). migrate() does so whenever it applied a migration; the
     // owner's upgrade command does so always. The caller acts as the schema's owner.
     bool runEveryUpgrade(Connection& connection, DbError* error = nullptr) const;
     static bool isRunByEveryUpgrade(const Migration& migration);
 
-    // The version the database has recorded (0 for an empty database).
+    // The version the database has recorded (0 for an empty database); reads only.
     static int currentVersion(Connection& connection, DbError* error = nullptr);
 
     // Splits a script into statements at semicolons outside quotes and comments, keeping the
@@ -71,9 +108,14 @@ public:
 
 private:
     bool checkRecorded(Connection& connection, DbError* error) const;
+    bool fits(const SchemaState& state, DbError* error) const;
+    bool pending(const SchemaState& state) const;
+    bool applyPending(Connection& connection, MigrationRun* run, DbError* error) const;
+    bool applyOnce(Connection& connection, MigrationRun* run, QString* busyTable, DbError* error) const;
     bool runEveryUpgrade(Connection& connection, const QSet<int>& among, DbError* error) const;
 
     QList<Migration> m_migrations;
+    int m_release = kProgramRelease;
 };
 
 } // namespace vek

@@ -15,9 +15,12 @@ const QList<FunctionEntry>& functionEntries()
 {
     static const QList<FunctionEntry> list{
         // The program, as whoever signs in.
+        {"vek_schema_state", Runner::Everyone,
+         "every program and the tool check that the schema fits them (up to date, of no later release) "
+         "before anything else, whoever signs in"},
         {"vek_schema_versions", Runner::Everyone,
-         "every program and the tool check that the schema is up to date before anything else, whoever "
-         "signs in"},
+         "the programs of the first release ask it before anything else, whoever signs in, and are refused "
+         "in words that name the release to install"},
         {"vek_signed_in_user", Runner::Everyone,
          "the sign-in reads the signed-in role's own row, also of a role without a right to the program "
          "(whose sign-in then ends at the right)"},

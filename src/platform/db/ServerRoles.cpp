@@ -71,20 +71,24 @@ std::optional<bool> groupsExist(Connection& cn, DbError* error)
     return ask(cn,
                QStringLiteral("SELECT COUNT(*) = 3 AND EXISTS (SELECT 1 FROM pg_catalog.pg_class c "
                               "JOIN pg_catalog.pg_roles o ON o.oid = c.relowner WHERE c.oid = "
+                              "COALESCE(pg_catalog.to_regclass(pg_catalog.format('%I.vek_migrations', "
+                              "pg_catalog.current_schema())), "
                               "pg_catalog.to_regclass(pg_catalog.format('%I.vek_schema_version', "
-                              "pg_catalog.current_schema())) AND o.rolname = ?) "
+                              "pg_catalog.current_schema()))) AND o.rolname = ?) "
                               "FROM pg_catalog.pg_roles WHERE rolname IN (?, ?, ?)"),
                {g->owner, g->owner, g->users, g->admins}, error);
 }
 
 std::optional<bool> ownsSchema(Connection& cn, DbError* error)
 {
-    return ask(cn,
-               QStringLiteral("SELECT CASE WHEN to_regclass('vek_schema_version') IS NULL "
-                              "THEN has_schema_privilege(current_schema(), 'CREATE') "
-                              "ELSE pg_has_role((SELECT relowner FROM pg_class "
-                              "WHERE oid = to_regclass('vek_schema_version')), 'USAGE') END"),
-               {}, error);
+    return ask(
+        cn,
+        QStringLiteral("SELECT CASE WHEN t.oid IS NULL "
+                       "THEN has_schema_privilege(current_schema(), 'CREATE') "
+                       "ELSE pg_has_role((SELECT relowner FROM pg_class WHERE oid = t.oid), 'USAGE') END "
+                       "FROM (SELECT COALESCE(to_regclass('vek_migrations'), "
+                       "to_regclass('vek_schema_version')) AS oid) AS t"),
+        {}, error);
 }
 
 bool execGenerated(Connection& cn, const QString& sql, const QVariantList& values, DbError* error)
@@ -174,7 +178,8 @@ bool applyGrants(Connection& cn, DbError* error)
     // sequences goes (a table-wide revoke takes the column rights with it); then each group that
     // exists gets what the list gives it on the tables and columns that exist now (a later
     // migration's table gets its rights when that migration is applied), the reading of the key
-    // counter of each table it adds rows to, and the use of the schema. Likewise every right to
+    // counter of each table it adds rows to, and the use of the schema where it lacks it (a grant
+    // the owner group may not give is no warning then). Likewise every right to
     // run a function of the schema goes (the keeper's functions are the keeper's set-up's, and an
     // extension's keep theirs), and those ownerFunctions() gives to PUBLIC or a group that exists
     // are granted.
@@ -232,6 +237,7 @@ SELECT s FROM (
     WHERE l.privilege = 'INSERT'
     UNION ALL
     SELECT 6, format('GRANT USAGE ON SCHEMA %I TO %I', current_schema(), g.rolname) FROM g
+    WHERE NOT has_schema_privilege(g.rolname, current_schema(), 'USAGE')
     UNION ALL
     SELECT 7, format('REVOKE ALL ON ROUTINE %s FROM PUBLIC%s',
                      string_agg(f.oid::regprocedure::text, ', ' ORDER BY f.oid::regprocedure::text), max(gone.roles))

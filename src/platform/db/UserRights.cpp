@@ -785,8 +785,15 @@ const QList<TableRight>& tableRights()
 const QList<UnlistedTable>& tablesWithoutRights()
 {
     static const QList<UnlistedTable> tables{
+        {QStringLiteral("vek_migrations"),
+         QStringLiteral("the migrations applied: users ask for them through vek_schema_state()")},
+        {QStringLiteral("vek_oldest_release"),
+         QStringLiteral("the oldest release of the program that may use the database: users ask for it "
+                        "through vek_schema_state()")},
         {QStringLiteral("vek_schema_version"),
-         QStringLiteral("the migrations applied: users ask for them through vek_schema_versions()")},
+         QStringLiteral(
+             "where the first release's programs look for the migrations: a view that refuses them "
+             "in words")},
         {QStringLiteral("vek_rename_carries"),
          QStringLiteral("the rows a rename carries: read by the owner's trigger that carries them")},
         {QStringLiteral("vek_changed_elsewhere"),
