@@ -598,7 +598,9 @@ bool runMigration(Connection& cn, const Migrator::Migration& m, const QString& w
     DbError e;
     if (runStatements(cn, m.text, &failed, &e))
         return true;
-    const QString reason = e.userText();
+    // The administrator who upgrades reads the database's own words (a migration's refusal names what
+    // to do), where it gave any.
+    const QString reason = e.databaseText.isEmpty() ? e.userText() : e.databaseText;
     e.text = dbtext::kMigrationFailed.arg(label(m.version, m.name) + what, reason, failed);
     return setError(error, e);
 }

@@ -209,29 +209,43 @@ bool canShowBoxes()
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-// Runs `answer` once `box` is up and its event loop runs: the box is shown and answered as the
-// clerk meets it, and the windows behind it are held meanwhile.
+// Runs `answer` once `box` is up, its event loop runs and it is the box on top: the box is shown and
+// answered as the clerk meets it, and the windows behind it are held meanwhile. A box that another
+// comes up over (work of a window that ran while it was up showed one) is answered once that one has
+// closed, as the clerk answers the box in front first.
 void whenUp(QDialog* box, std::function<void()> answer)
 {
     class Shown : public QObject
     {
     public:
-        Shown(QDialog* box, std::function<void()> answer) : QObject(box), m_answer(std::move(answer))
+        Shown(QDialog* box, std::function<void()> answer)
+            : QObject(box), m_box(box), m_answer(std::move(answer))
         {
             box->installEventFilter(this);
         }
 
     protected:
-        bool eventFilter(QObject* watched, QEvent* event) override
+        bool eventFilter(QObject*, QEvent* event) override
         {
-            if (event->type() == QEvent::Show && m_answer) {
-                // After the show, inside the loop that exec runs.
-                QTimer::singleShot(0, watched, std::exchange(m_answer, {}));
-            }
+            // After the show, inside the loop that exec runs.
+            if (event->type() == QEvent::Show && m_answer)
+                QTimer::singleShot(0, this, [this] { answerOnTop(); });
             return false;
         }
 
     private:
+        void answerOnTop()
+        {
+            if (!m_answer || !m_box->isVisible())
+                return;
+            if (QApplication::activeModalWidget() != m_box) {
+                QTimer::singleShot(5, this, [this] { answerOnTop(); });
+                return;
+            }
+            std::exchange(m_answer, {})();
+        }
+
+        QDialog* m_box;
         std::function<void()> m_answer;
     };
     new Shown(box, std::move(answer));
