@@ -467,18 +467,22 @@ const QLabel* labelOf(const QWidget* box)
     for (const QLabel* label : box->window()->findChildren<QLabel*>())
         if (label->buddy() == box)
             return label;
-    const QWidget* parent = box->parentWidget();
-    if (!parent)
-        return nullptr;
     // From the layout that holds the box out: a box in a row of its own (beside a check box, say)
-    // takes the label beside that row.
-    QList<QLayout*> path = layoutsDownTo(parent->layout(), box);
-    const QObject* item = box;
-    while (!path.isEmpty()) {
-        QLayout* layout = path.takeLast();
-        if (const QLabel* label = labelBesideIn(layout, item))
-            return label;
-        item = layout;
+    // takes the label beside that row, and a box alone in a plain widget that only lays it out
+    // takes the label beside that widget.
+    const QWidget* item = box;
+    for (const QWidget* parent = box->parentWidget(); parent; parent = parent->parentWidget()) {
+        QList<QLayout*> path = layoutsDownTo(parent->layout(), item);
+        const QObject* inner = item;
+        while (!path.isEmpty()) {
+            QLayout* layout = path.takeLast();
+            if (const QLabel* label = labelBesideIn(layout, inner))
+                return label;
+            inner = layout;
+        }
+        if (parent->isWindow() || parent->metaObject() != &QWidget::staticMetaObject)
+            break;
+        item = parent;
     }
     return nullptr;
 }
@@ -487,6 +491,8 @@ QString captionOf(const QWidget* box)
 {
     if (const QLabel* label = labelOf(box))
         return labelWords(label);
+    if (!box->accessibleName().isEmpty())
+        return box->accessibleName();
     return box->toolTip().isEmpty() ? box->objectName() : box->toolTip();
 }
 

@@ -100,11 +100,13 @@ QString numberRule(const QLineEdit* box);
 // The label the user sees for `box`: the one whose buddy it is, else the one its layout places
 // beside it (the label of its form row; in a grid the nearest label to its left in its row, else
 // the one above it; in a row of controls the nearest label before it; in a column the one just
-// above it), looked for from the layout that holds the box out through the layouts holding that.
+// above it), looked for from the layout that holds the box out through the layouts holding that,
+// and on from a plain widget that only lays the box out to the layouts holding that widget.
 // Nothing when there is none.
 const QLabel* labelOf(const QWidget* box);
 // The name a message gives `box`: the text of labelOf() (its '&' marks and a trailing colon
-// dropped), else its tool tip, else its object name.
+// dropped), else its accessible name (a cell editor's: its column's heading), else its tool tip,
+// else its object name.
 QString captionOf(const QWidget* box);
 
 } // namespace vek
