@@ -606,6 +606,7 @@ void TestMisReports::applicationsSubmittedFromTheMainMenu()
 {
     MDIVekReg main;
     const QString path = m_dir.filePath(QStringLiteral("road.pdf"));
+    test::Messages messages;
     test::Dialogs dialogs;
     dialogs.then([](QDialog* d) {
         auto* dlg = qobject_cast<frmMISReport*>(d);
