@@ -278,26 +278,30 @@ void TestReportOutputs::aPrintThatDoesNotReachThePrinterSaysWhy_data()
     QTest::addColumn<QString>("said"); // %1 names the printer
     QTest::addColumn<bool>("dialogShown");
     QTest::addColumn<bool>("handedOver"); // painted for the printer (here: into its file)
+    QTest::addColumn<bool>("unwritable"); // the printer's file cannot be made
     using K = report::PrintState::Kind;
     const QString says = QStringLiteral("\nThe print system says: ");
+    const QString rejecting = QStringLiteral("Rejecting Jobs");
+    const QString refused = QStringLiteral("The printer or class is not accepting jobs.");
     for (const bool preview : {false, true}) {
         const char* via = preview ? "the preview's Print" : "the report menu";
         QTest::addRow("%s: no printer set up", via) << false << K::Ready << K::Ready << QString() << preview
-                                                    << report::texts::kNoPrinter << false << false;
+                                                    << report::texts::kNoPrinter << false << false << false;
         QTest::addRow("%s: the printer gone while the dialog was open", via)
             << true << K::Gone << K::Ready << QString() << preview << report::texts::kPrinterGone << true
-            << false;
+            << false << false;
         QTest::addRow("%s: a queue not accepting jobs", via)
-            << true << K::NotAccepting << K::Ready << QStringLiteral("Rejecting Jobs") << preview
-            << report::texts::kNotAccepting + says + QStringLiteral("Rejecting Jobs") << true << false;
+            << true << K::NotAccepting << K::Ready << rejecting << preview
+            << report::texts::kNotAccepting + says + rejecting << true << false << false;
         QTest::addRow("%s: a job the queue refused", via)
-            << true << K::Ready << K::Refused << QStringLiteral("The printer or class is not accepting jobs.")
-            << preview
-            << report::texts::kRefused + says + QStringLiteral("The printer or class is not accepting jobs.")
-            << true << true;
+            << true << K::Ready << K::Refused << refused << preview
+            << report::texts::kRefused + says + refused << true << true << false;
         QTest::addRow("%s: a job that never reached the queue", via)
             << true << K::Ready << K::Failed << QString() << preview << report::texts::kNotHandedOver << true
-            << true;
+            << true << false;
+        QTest::addRow("%s: a job that cannot be made", via)
+            << true << K::Ready << K::Ready << QString() << preview << report::texts::kNotHandedOver << true
+            << false << true;
     }
 }
 
@@ -312,11 +316,13 @@ void TestReportOutputs::aPrintThatDoesNotReachThePrinterSaysWhy()
     QFETCH(QString, said);
     QFETCH(bool, dialogShown);
     QFETCH(bool, handedOver);
+    QFETCH(bool, unwritable);
     test::PrintQueues system;
     system->printers = printers;
     system->queue = {queue, job == report::PrintState::Ready ? reason : QString()};
     system->job = {job, job == report::PrintState::Ready ? QString() : reason};
-    const QString path = m_dir.filePath(QStringLiteral("refused.pdf"));
+    const QString path = m_dir.filePath(unwritable ? QStringLiteral("no such folder/refused.pdf")
+                                                   : QStringLiteral("refused.pdf"));
     QFile::remove(path);
     QString printerName;
     test::Dialogs dialogs;
