@@ -184,6 +184,9 @@ bool PlaceCellEditor(FlexGrid* grid, QWidget* editor)
     if (!textBox && !editor->testAttribute(Qt::WA_Resized))
         height = editor->sizeHint().height();
     editor->setGeometry(topLeft.x(), topLeft.y(), cell.width(), textBox ? cell.height() : height);
+    // Named, in what it says, by the heading of the column it stands in.
+    if (grid->fixedRows() > 0)
+        editor->setAccessibleName(grid->textMatrix(0, col).simplified());
 
     // 5: the cell's value.
     const QString text = grid->textMatrix(row, col);

@@ -16,9 +16,10 @@ namespace vek {
 
 // Editing a flex grid in place. A window keeps hidden editors beside its grid (a text box, a
 // list, a date picker); when the user enters an editable cell the window places the editor over
-// the current cell: the editor is moved there, sized to it, loaded with the cell's value, shown
-// and focused. Writing the value back (usually when the editor loses the focus), hiding the editor
-// and checking the value are the window's own work; CommitCellEditor does the writing.
+// the current cell: the editor is moved there, sized to it, loaded with the cell's value, named
+// by its column's heading (its accessible name, which its messages give), shown and focused. Writing the
+// value back (usually when the editor loses the focus), hiding the editor and checking the value are the
+// window's own work; CommitCellEditor does the writing.
 //
 // The editor kinds:
 //   text  (QLineEdit)  takes the cell's text and the cell's height;

@@ -3,6 +3,7 @@
 // application title alone.
 
 #include "MasterDriver.h"
+#include "ReportTestSupport.h"
 #include "TestSupport.h"
 #include "XSession.h"
 
@@ -185,6 +186,7 @@ void TestWindowTitles::fileAndPrintDialogTitles()
         return int(QDialog::Rejected);
     });
     QString error;
+    PrintQueues printers; // no print server here: a printer is set up
     if (dialog == QLatin1String("print"))
         QVERIFY(report::printReport(document, &main, &error));
     else

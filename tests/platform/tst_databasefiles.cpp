@@ -1,3 +1,4 @@
+#include "ReportTestSupport.h"
 #include "TestSupport.h"
 #include "platform/db/Connection.h"
 #include "platform/report/ReportDocument.h"
@@ -231,7 +232,8 @@ private slots:
                          .filter(QStringLiteral(".pdf")),
                      QStringList());
         } else {
-            QCOMPARE(messages.count(), 0);
+            QCOMPARE(messages.count(), 1);
+            QCOMPARE(messages.last().text, report::texts::kSavedAs.arg(QDir::toNativeSeparators(chosen)));
             QVERIFY(QFileInfo(chosen).size() > 0);
         }
         DbError e;
@@ -244,6 +246,7 @@ private slots:
     void thePrintDialogOffersNoFileBrowser()
     {
         bool toFile = true;
+        PrintQueues printers; // no print server here: a printer is set up
         Dialogs dialogs;
         dialogs.then([&](QDialog* shown) {
             if (auto* dialog = qobject_cast<QPrintDialog*>(shown))

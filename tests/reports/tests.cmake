@@ -16,3 +16,4 @@ vek_add_test(tst_templatelayout LABEL reports SOURCES reports/tst_templatelayout
 vek_add_test(tst_everywindowshows LABEL reports SOURCES reports/tst_everywindowshows.cpp support/EveryWindow.h DEPENDS vek_reports)
 vek_add_test(tst_windowlists LABEL reports SOURCES reports/tst_windowlists.cpp DEPENDS vek_reports)
 vek_add_test(tst_worktables LABEL reports SOURCES reports/tst_worktables.cpp DEPENDS vek_reports)
+vek_add_test(tst_reportoutputs LABEL reports SOURCES reports/tst_reportoutputs.cpp DEPENDS vek_reports)

@@ -228,6 +228,7 @@ void TestApplQuery::decisionRowsOfAnotherLocationAreNoMeetingOfTheApplication()
     QVERIFY2(appquery::RefillAppQueryRep(cnVEK(), Stage::ApprovedNotRegistered, &e), qPrintable(e.message()));
     QCOMPARE(listed(), (QStringList{"Q/BD2", "Q/MB"}));
     const QString path = test::reportPdfPath(m_dir.path(), QStringLiteral("waiting-for-registration"));
+    test::Messages messages;
     test::Dialogs dialogs;
     test::saveReportAs(dialogs, path);
     crptVekReg rpt(cnVEK());
@@ -263,6 +264,7 @@ void TestApplQuery::applicantStatusPrintsTheLastGeneration()
     DbError e;
     QVERIFY(appquery::RefillAppQueryRep(cnVEK(), Stage::ApprovedNotRegistered, &e));
     const QString path = test::reportPdfPath(m_dir.path(), QStringLiteral("applicant-status"));
+    test::Messages messages;
     test::Dialogs dialogs;
     QString heading;
     dialogs.then([&](QDialog* d) {

@@ -11,6 +11,7 @@
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/KeyText.h"
 #include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/TextBoxes.h"
 #include "platform/ui/Twips.h"
 #include "shell/VEKDatEnv.h"
 #include "shell/clsLOV.h"
@@ -20,6 +21,7 @@
 #include <QDateEdit>
 #include <QFontMetricsF>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QStyle>
@@ -81,6 +83,7 @@ private slots:
     void thePickListShowsItsKeysWhole_data();
     void thePickListShowsItsKeysWhole();
     void everyDateBoxWithACalendarIsTheSharedOne();
+    void everyDateBoxIsNamedByTheLabelTheClerkSees();
     void everyButtonBesideAKeyShowsTheIconOfItsMeaning();
 };
 
@@ -238,6 +241,30 @@ void TestEveryWindowShows::everyDateBoxWithACalendarIsTheSharedOne()
     });
     QVERIFY2(checked >= 15, qPrintable(QString::number(checked)));
     QVERIFY2(copies.isEmpty(), qPrintable(copies.join(u'\n')));
+}
+
+// A date box that refuses what was typed names itself: by the label beside it (or whose buddy it
+// is), as the clerk sees it, never by its object name. (A cell editor, hidden until it is laid over
+// a grid's cell, is named by its column's heading: see the grid editors' tests.)
+void TestEveryWindowShows::everyDateBoxIsNamedByTheLabelTheClerkSees()
+{
+    vek::test::Messages boxes;
+    vek::test::Dialogs dialogs;
+    QStringList unnamed;
+    int checked = 0;
+    vek::test::forEveryWindow(true, [&](const QString& name, QWidget* w) {
+        for (vek::DateBox* box : w->findChildren<vek::DateBox*>()) {
+            if (box->isHidden())
+                continue;
+            ++checked;
+            const QLabel* label = vek::labelOf(box);
+            const QString caption = vek::captionOf(box);
+            if (!label || caption.isEmpty() || caption == box->objectName())
+                unnamed << QStringLiteral("%1 %2: \"%3\"").arg(name, box->objectName(), caption);
+        }
+    });
+    QVERIFY2(checked >= 15, qPrintable(QString::number(checked)));
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u'\n')));
 }
 
 // A button beside a key box means one thing in every window and shows it with the window kit's

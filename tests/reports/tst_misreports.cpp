@@ -132,6 +132,8 @@ private slots:
     void init();
     void cleanup();
 
+    void aDateBoxRefusalNamesTheBoxByItsLabel_data();
+    void aDateBoxRefusalNamesTheBoxByItsLabel();
     void everyReportPrintsItsRows_data();
     void everyReportPrintsItsRows();
     void cancelPrintsNothingAndOkWithoutDestinationPreviews();
@@ -386,6 +388,49 @@ void TestMisReports::everyReportPrintsItsRows()
         QVERIFY2(!text.contains(s), qPrintable(QStringLiteral("unexpected \"%1\" in: %2").arg(s, text)));
 }
 
+void TestMisReports::aDateBoxRefusalNamesTheBoxByItsLabel_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("the first date") << "dtpDate1"
+                                    << "From Date";
+    QTest::newRow("the second date") << "dtpDate2"
+                                     << "To Date";
+}
+
+// Stale Applications' dates typed into mid-text: the refusal names the box by the label beside it,
+// as the clerk reads it, not by the box's own name.
+void TestMisReports::aDateBoxRefusalNamesTheBoxByItsLabel()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, label);
+    test::Messages messages;
+    test::Dialogs dialogs;
+    dialogs.then([&](QDialog* d) {
+        auto* mis = qobject_cast<frmMISReport*>(d);
+        auto* date = mis ? mis->findChild<QDateEdit*>(box) : nullptr;
+        if (!date)
+            return int(QDialog::Rejected);
+        d->activateWindow();
+        if (!QTest::qWaitForWindowActive(d, test::kWaitMs))
+            return int(QDialog::Rejected);
+        date->setFocus();
+        QTest::keyClick(date, Qt::Key_Home);
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(date, Qt::Key_Right);
+        QTest::keyClicks(date, QStringLiteral("2000"));
+        QTest::keyClick(date, Qt::Key_Tab); // the typing is settled as the focus leaves
+        mis->cmdCancel->click();
+        return int(QDialog::Rejected);
+    });
+    reportMenuHandler(menuName(Menu::MISRep))(16);
+    QCOMPARE(dialogs.shown(), 1);
+    QVERIFY(messages.count() >= 1);
+    for (const QString& said : messages.texts())
+        QVERIFY2(said.startsWith(label) && !said.contains(box), qPrintable(said));
+    QVERIFY(m_previews.isEmpty());
+}
+
 void TestMisReports::cancelPrintsNothingAndOkWithoutDestinationPreviews()
 {
     for (const Item& it : items()) {
@@ -570,6 +615,7 @@ void TestMisReports::applicationsSubmittedFromTheMainMenu()
 {
     MDIVekReg main;
     const QString path = m_dir.filePath(QStringLiteral("road.pdf"));
+    test::Messages messages;
     test::Dialogs dialogs;
     dialogs.then([](QDialog* d) {
         auto* dlg = qobject_cast<frmMISReport*>(d);

@@ -506,6 +506,7 @@ void TestQueryReports::everyTemplatePrintsToAPdf()
     QCOMPARE(cases.size(), 13);
     for (const Case& c : cases) {
         const QString path = test::reportPdfPath(m_dir.path(), QLatin1String(c.name));
+        test::Messages messages;
         test::Dialogs dialogs;
         test::saveReportAs(dialogs, path);
         crptVekReg rpt(cnVEK());

@@ -2,6 +2,7 @@
 #include "ReportTestSupport.h"
 #include "TestSupport.h"
 
+#include "platform/report/ReportOutput.h"
 #include "platform/ui/FlexGrid.h"
 #include "reports/ReportDialogs.h"
 #include "reports/frmAppCtrDet.h"
@@ -179,7 +180,8 @@ void TestQueryRoad::aUsersRoadThroughTheQueryWindows()
     q->SSTabEvalInspAppDetails->setCurrentIndex(1);
     q->cmdContPrint->click();
     QCOMPARE(m_previews.size(), 3);
-    QCOMPARE(messages.count(), 0);
+    // The one message: where the text file went.
+    QCOMPARE(messages.texts(), QStringList{report::texts::kSavedAs.arg(QDir::toNativeSeparators(path))});
     QCOMPARE(dialogs.shown(), 6);
     q->close();
 }

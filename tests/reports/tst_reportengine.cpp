@@ -1198,6 +1198,7 @@ void TestReportEngine::destinationFileWritesPdfOrText()
     crptVekReg& rpt = mainReportControl();
     for (const QString& name : {QStringLiteral("out.pdf"), QStringLiteral("out.txt")}) {
         const QString path = m_dir.filePath(name);
+        test::Messages messages;
         test::Dialogs dialogs;
         dialogs.then([&](QDialog* d) {
             auto* fd = qobject_cast<QFileDialog*>(d);
@@ -1212,6 +1213,7 @@ void TestReportEngine::destinationFileWritesPdfOrText()
         QVERIFY2(rpt.RunReport(), qPrintable(rpt.lastError().text));
         QCOMPARE(dialogs.shown(), 1);
         QVERIFY2(QFile::exists(path), qPrintable(path));
+        QCOMPARE(messages.texts(), QStringList{report::texts::kSavedAs.arg(QDir::toNativeSeparators(path))});
         QString text;
         if (name.endsWith(QLatin1String(".pdf"))) {
             QCOMPARE(test::pdfPageCount(path), 2);
@@ -1307,6 +1309,7 @@ void TestReportEngine::destinationPrinterPrintsOnlyAfterTheDialog()
     crptVekReg& rpt = mainReportControl();
     const QString path = m_dir.filePath(QStringLiteral("printed.pdf"));
     QFile::remove(path);
+    test::PrintQueues printers; // no print server here: a printer is set up
     {
         test::Dialogs dialogs; // the print dialog is cancelled
         rpt.ReportFile = QStringLiteral("FixtureList");
@@ -1624,6 +1627,7 @@ void TestReportEngine::destinationWindowShowsAPreviewInTheMainWindow()
 
     // Save as PDF from the preview.
     const QString path = m_dir.filePath(QStringLiteral("preview.pdf"));
+    test::Messages messages;
     test::Dialogs dialogs;
     dialogs.then([&](QDialog* d) {
         qobject_cast<QFileDialog*>(d)->selectFile(path);

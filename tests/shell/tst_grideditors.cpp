@@ -122,6 +122,7 @@ private slots:
     void listEditorKeepsTheChosenId();
     void dateEditorRoundTripsDates_data();
     void dateEditorRoundTripsDates();
+    void aDateEditorsRefusalNamesTheColumnItStandsIn();
     void calendarWritesTheClickedDateIntoItsTarget_data();
     void calendarWritesTheClickedDateIntoItsTarget();
     void calendarTakesTheFocusedControlAndOpensAtItsDate();
@@ -386,6 +387,35 @@ void TestGridEditors::dateEditorRoundTripsDates()
     CommitCellEditor(g, window.dtpHidden);
     QCOMPARE(g->textMatrix(4, 3), QStringLiteral("29/02/2000"));
     QCOMPARE(g->cellData(4, 3).toDate(), QDate(2000, 2, 29));
+}
+
+// A date typed into a cell's editor that is no date is refused in words that name the column the
+// editor stands in, as its heading shows it, whichever column that is.
+void TestGridEditors::aDateEditorsRefusalNamesTheColumnItStandsIn()
+{
+    EditWindow window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window, test::kWaitMs));
+    FlexGrid* g = window.msfGrid;
+    g->setTextMatrix(0, 2, QStringLiteral("Date Sent"));
+    g->setTextMatrix(0, 3, QStringLiteral("Date Received"));
+    test::Messages messages;
+    for (const int col : {3, 2}) {
+        g->setCurrentCell(4, col);
+        PlaceDtpHidden(&window);
+        QVERIFY(window.dtpHidden->hasFocus());
+        messages.clear();
+        QTest::keyClick(window.dtpHidden, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(window.dtpHidden, QStringLiteral("31/02/2026"));
+        CellEditorDate(window.dtpHidden);
+        const QString heading = g->textMatrix(0, col);
+        QVERIFY2(messages.count() >= 1, qPrintable(heading));
+        for (const QString& said : messages.texts())
+            QVERIFY2(said.startsWith(heading) && !said.contains(QLatin1String("dtpHidden")),
+                     qPrintable(said));
+        window.dtpHidden->hide();
+    }
 }
 
 void TestGridEditors::calendarWritesTheClickedDateIntoItsTarget_data()

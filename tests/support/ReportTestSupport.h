@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TestSupport.h"
+#include "platform/report/PrintSystem.h"
 #include "platform/report/crptVekReg.h"
 
 #include <QDir>
@@ -8,12 +9,16 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <functional>
+#include <memory>
 
 // Reads PDFs the way a reader of the printed page would: the poppler tools' text and page count.
 namespace vek::test {
@@ -155,6 +160,48 @@ inline void saveReportAs(Dialogs& dialogs, const QString& path)
         if (!fd)
             return int(QDialog::Rejected);
         fd->selectFile(path);
+        return int(QDialog::Accepted);
+    });
+}
+
+// Stands for the print system while it lives, as no print server runs where the tests do: a
+// printer is set up, its queue takes jobs and takes the job printed, unless the test says other.
+class PrintQueues
+{
+public:
+    struct System : report::PrintSystem
+    {
+        bool printers = true;
+        report::PrintState queue;
+        report::PrintState job;
+        mutable int jobsAnswered = 0;
+        bool hasPrinters() const override { return printers; }
+        report::PrintState queueState(const QPrinter&) const override { return queue; }
+        report::PrintState jobState(const QPrinter&) const override
+        {
+            ++jobsAnswered;
+            return job;
+        }
+    };
+    PrintQueues() : m_system(std::make_shared<System>()) { report::setPrintSystem(m_system); }
+    ~PrintQueues() { report::setPrintSystem(nullptr); }
+    PrintQueues(const PrintQueues&) = delete;
+    PrintQueues& operator=(const PrintQueues&) = delete;
+    System* operator->() { return m_system.get(); }
+
+private:
+    std::shared_ptr<System> m_system;
+};
+
+// Answers the next dialog, a print dialog, with OK after `setUp` has set its printer as the user
+// would in the dialog and its properties (the paper, the orientation, the pages).
+inline void answerPrintDialog(Dialogs& dialogs, std::function<void(QPrinter*)> setUp)
+{
+    dialogs.then([setUp = std::move(setUp)](QDialog* d) {
+        auto* pd = qobject_cast<QPrintDialog*>(d);
+        if (!pd)
+            return int(QDialog::Rejected);
+        setUp(pd->printer());
         return int(QDialog::Accepted);
     });
 }

@@ -1298,6 +1298,9 @@ void benchMisReports(const Target& target, int runs)
             report::ReportQuery query;
             if (!report::buildReportQuery(*tpl, rr, cnVEK().engine(), &query, &why))
                 die(why);
+            // As a report run does: a template may read the session's work tables, which the
+            // session makes on its first use of them.
+            check(cnVEK().useWorkTables(&e), QStringLiteral("work tables"), e);
             rows = readAll(cnVEK(), query.sql, query.values);
             line.program << seconds(t);
             return {query.sql, query.values};
@@ -1305,6 +1308,7 @@ void benchMisReports(const Target& target, int runs)
         const auto raw = [&](const Bound& report) {
             QElapsedTimer t;
             t.start();
+            check(cnVEK().useWorkTables(&e), QStringLiteral("work tables"), e);
             if (multiple)
                 readAll(cnVEK(), multipleIds.sql);
             if (workTableItem) {
@@ -1602,7 +1606,8 @@ void benchRename(const Target& target, const QString& workFolder, int runs)
         if (!newRef)
             die(why + e.message());
         QList<Bound> out = renameReads(info, *newRef, copy.engine);
-        // As the program renames: on the office server the server carries the rename into the rows.
+        // The rows follow the rename as the program's save has them follow: by its own statements on
+        // SQLite, by the server's triggers on PostgreSQL.
         const RenameCarry carry =
             copy.engine == Engine::PostgreSQL ? RenameCarry::ByTheServer : RenameCarry::ByStatements;
         for (const RenameStatement& w : RenameReferenceNo::fullWrites(info, *newRef, carry))

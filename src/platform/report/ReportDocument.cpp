@@ -1399,6 +1399,29 @@ void setPdfBuilders(int threads)
     g_pdfBuilders = std::max(-1, threads);
 }
 
+PagePlacement placePage(const QSizeF& pageMm, const QPageLayout& paper, double dpi)
+{
+    const double pxPerMm = dpi / 25.4;
+    QPageLayout mm = paper;
+    mm.setUnits(QPageLayout::Millimeter);
+    const QRectF sheet = mm.fullRect();
+    // The painter's origin: the paper's corner on a page painted whole, else the corner within the
+    // margins.
+    const QPointF origin = mm.paintRect().topLeft();
+    constexpr double kSameSizeMm = 0.5;
+    if (!pageMm.isValid() || (std::abs(sheet.width() - pageMm.width()) < kSameSizeMm &&
+                              std::abs(sheet.height() - pageMm.height()) < kSameSizeMm))
+        return {1.0, -origin * pxPerMm};
+    const QMarginsF least = mm.minimumMargins();
+    QRectF printable = sheet.marginsRemoved(least);
+    if (printable.width() <= 0 || printable.height() <= 0)
+        printable = sheet;
+    const double scale = std::min(printable.width() / pageMm.width(), printable.height() / pageMm.height());
+    const QSizeF placed = pageMm * scale;
+    const QPointF corner = printable.center() - QPointF(placed.width() / 2, placed.height() / 2);
+    return {scale, (corner - origin) * pxPerMm};
+}
+
 QPageLayout ReportDocument::pageLayout() const
 {
     if (!m_data)
@@ -1429,10 +1452,15 @@ bool ReportDocument::print(QPagedPaintDevice* device, int fromPage, int toPage) 
     if (!painter.begin(device))
         return false;
     const double pxPerMm = device->logicalDpiX() / 25.4;
+    const PagePlacement place = placePage(pageSizeMm(), device->pageLayout(), device->logicalDpiX());
     for (int i = first; i <= last; ++i) {
         if (i > first)
             device->newPage();
+        painter.save();
+        painter.translate(place.origin);
+        painter.scale(place.scale, place.scale);
         paintPage(&painter, i, pxPerMm);
+        painter.restore();
     }
     // Pages the layout could not keep were drawn empty: the print failed.
     return painter.end() && m_data->pages.failure().isEmpty();
@@ -1528,32 +1556,64 @@ QString ReportDocument::pagePlainText(int index) const
 {
     if (!m_data || index < 0 || index >= m_data->pages.size())
         return {};
-    constexpr double mmPerChar = 2.0;
+    // A character is at most kMmPerChar wide, less where the texts of a line need it to stand
+    // apart, down to kLeastMmPerChar.
+    constexpr double kMmPerChar = 2.0;
+    constexpr double kLeastMmPerChar = 1.2;
     constexpr double mmPerLine = 4.2;
+    constexpr int kApart = 2; // blanks between two texts of a line
     // Positions are clipped to the page, so an element placed far outside it can neither make
     // the line endless nor overflow a column number.
     const QSizeF pageSize = m_data->pageSizeMm;
     auto clip = [](double mm, double limit) { return std::isfinite(mm) ? std::clamp(mm, 0.0, limit) : 0.0; };
+    // A text is placed by its anchor (mm): its left edge, its middle or its right edge as it is
+    // aligned; it starts `lead` characters after the anchor's column (none, or back by half or
+    // all of its length).
     struct Placed
     {
         double y;
         double x;
-        double right;
-        int align;
+        double anchor;
+        double lead;
         const QString* text;
     };
     QString out;
     QVector<Placed> ops;
     const ReportPage page = m_data->pages.at(index);
-    for (const ReportOp& op : page.ops)
-        if (op.kind == ReportOp::Text && !op.text.isEmpty())
-            ops.append({clip(op.rect.y(), pageSize.height()), clip(op.rect.x(), pageSize.width()),
-                        clip(op.rect.right(), pageSize.width()), op.align, &op.text});
+    for (const ReportOp& op : page.ops) {
+        if (op.kind != ReportOp::Text || op.text.isEmpty())
+            continue;
+        const double x = clip(op.rect.x(), pageSize.width());
+        const double right = clip(op.rect.right(), pageSize.width());
+        const double length = double(op.text.size());
+        Placed placed{clip(op.rect.y(), pageSize.height()), x, x, 0, &op.text};
+        if (op.align == 2) {
+            placed.anchor = right;
+            placed.lead = -length;
+        } else if (op.align == 1) {
+            placed.anchor = (x + right) / 2;
+            placed.lead = -std::floor(length / 2);
+        }
+        ops.append(placed);
+    }
     std::stable_sort(ops.begin(), ops.end(), [](const Placed& a, const Placed& b) {
         if (std::abs(a.y - b.y) > 1.0)
             return a.y < b.y;
         return a.x < b.x;
     });
+    // The width of a character: the texts of every line, next to each other, kApart blanks apart
+    // at least (column headings laid out close to each other stay apart, and over their columns).
+    double mmPerChar = kMmPerChar;
+    for (qsizetype i = 1; i < ops.size(); ++i) {
+        const Placed& a = ops.at(i - 1);
+        const Placed& b = ops.at(i);
+        if (std::abs(b.y - a.y) > 1.0 || b.anchor <= a.anchor)
+            continue;
+        const double chars = a.lead + double(a.text->size()) + kApart - b.lead;
+        if (chars > 0)
+            mmPerChar = std::min(mmPerChar, (b.anchor - a.anchor) / chars);
+    }
+    mmPerChar = std::max(mmPerChar, kLeastMmPerChar);
     double lineY = -1000;
     QString line;
     bool first = true;
@@ -1576,15 +1636,9 @@ QString ReportDocument::pagePlainText(int index) const
             first = false;
             lineY = op.y;
         }
-        const int len = int(op.text->size());
-        int start = int(op.x / mmPerChar + 0.5);
-        if (op.align == 2)
-            start = int(op.right / mmPerChar + 0.5) - len;
-        else if (op.align == 1)
-            start = int((op.x + op.right) / 2 / mmPerChar + 0.5) - len / 2;
-        if (!line.isEmpty() && start <= line.size())
-            start = int(line.size()) + 1;
-        start = std::max(start, 0);
+        int start = std::max(int(op.anchor / mmPerChar + 0.5 + op.lead), 0);
+        if (!line.isEmpty() && start < line.size() + kApart)
+            start = int(line.size()) + kApart;
         while (line.size() < start)
             line += QLatin1Char(' ');
         line += *op.text;

@@ -204,8 +204,9 @@ public:
     // corner at the painter's origin.
     void paintPage(QPainter* painter, int index, double pxPerMm) const;
 
-    // Prints every page, or pages from..to (1-based, 0 for all), on a printer or a PDF writer
-    // whose page layout has been set; the painter starts at the paper's corner.
+    // Prints every page, or pages from..to (1-based, 0 for all), on a printer or a PDF writer, each
+    // page placed on the device's paper as placePage() places it: as laid out on paper of the
+    // report's size, else fitted to the paper's printable area.
     bool print(QPagedPaintDevice* device, int fromPage = 0, int toPage = 0) const;
 
     // Writes the PDF, its pages built on several threads and written one after the other, with
@@ -229,6 +230,19 @@ private:
 
     std::shared_ptr<const Data> m_data;
 };
+
+// Where a report page goes on a device's paper: its top left corner in device pixels from the
+// painter's origin, and the scale it is drawn at there (1: its own size).
+struct PagePlacement
+{
+    double scale = 1;
+    QPointF origin;
+};
+// A page of `pageMm` (its size as laid out, in its orientation) on the paper of `paper` at `dpi`:
+// on paper of the page's size and orientation, at its own size from the paper's corner; on any
+// other (another size, the other orientation), scaled to the paper's printable area (the paper less
+// the device's least margins), keeping its proportions, and centred there.
+PagePlacement placePage(const QSizeF& pageMm, const QPageLayout& paper, double dpi);
 
 // A line of `text` shaped with `font` on `device`, never wrapped: its glyph runs, placed on a
 // baseline at 0 in the device's pixels.

@@ -1,5 +1,6 @@
 #include "ReportOutput.h"
 
+#include "PrintSystem.h"
 #include "platform/sys/DatabaseFiles.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MsgBox.h"
@@ -65,6 +66,63 @@ std::unique_ptr<QTemporaryDir>& mailFolder()
     return folder;
 }
 
+// Where a report the user is to attach by hand is kept: the folder of the last report saved, else
+// the user's documents.
+QString lastingFolder()
+{
+    const QString last = reportFolder();
+    if (!last.isEmpty() && !isInEmbeddedDatabaseFolder(QDir(last).filePath(QStringLiteral("x"))))
+        return last;
+    return documentsFolder();
+}
+
+// Moves the file `path` into `folder` as `name`.pdf, or `name`-2.pdf and so on where that is taken;
+// returns its new path, or nothing with the reason (the file left where it was).
+QString keepIn(const QString& path, const QString& folder, const QString& name, QString* why)
+{
+    if (!QDir().mkpath(folder)) {
+        *why = QStringLiteral("the folder cannot be made.");
+        return {};
+    }
+    for (int n = 1; n < 1000; ++n) {
+        const QString target = QDir(folder).filePath(n == 1 ? name + QStringLiteral(".pdf")
+                                                            : QStringLiteral("%1-%2.pdf").arg(name).arg(n));
+        if (QFileInfo::exists(target))
+            continue;
+        QFile file(path);
+        if (file.rename(target))
+            return target;
+        *why = file.errorString();
+        return {};
+    }
+    *why = QStringLiteral("every name for it is taken.");
+    return {};
+}
+
+// Why the report was not printed, in words, with the print system's own reason where it gave one.
+QString notPrinted(const PrintState& state, const QPrinter& printer)
+{
+    const QString name = printerCaption(printer.printerName());
+    QString text;
+    switch (state.kind) {
+    case PrintState::Gone:
+        text = texts::kPrinterGone.arg(name);
+        break;
+    case PrintState::NotAccepting:
+        text = texts::kNotAccepting.arg(name);
+        break;
+    case PrintState::Refused:
+        text = texts::kRefused.arg(name);
+        break;
+    case PrintState::Ready:
+    case PrintState::Failed:
+        text = texts::kNotHandedOver.arg(name);
+        break;
+    }
+    return state.reason.trimmed().isEmpty() ? text
+                                            : texts::kPrintSystemSays.arg(text, state.reason.trimmed());
+}
+
 QString safeFileName(const QString& title)
 {
     QString name = title;
@@ -74,10 +132,20 @@ QString safeFileName(const QString& title)
 
 } // namespace
 
+QString printerCaption(const QString& printerName)
+{
+    return printerName.isEmpty() ? QStringLiteral("chosen") : QStringLiteral("\"%1\"").arg(printerName);
+}
+
 bool printReport(const ReportDocument& document, QWidget* parent, QString* error)
 {
     if (document.pageCount() == 0) {
         *error = texts::kNoPages;
+        return false;
+    }
+    const PrintSystem& system = printSystem();
+    if (!system.hasPrinters()) {
+        *error = texts::kNoPrinter;
         return false;
     }
     QPrinter printer(QPrinter::HighResolution);
@@ -97,6 +165,11 @@ bool printReport(const ReportDocument& document, QWidget* parent, QString* error
             QDir::toNativeSeparators(QFileInfo(printer.outputFileName()).absolutePath()));
         return false;
     }
+    const PrintState queue = system.queueState(printer);
+    if (queue.kind != PrintState::Ready) {
+        *error = notPrinted(queue, printer);
+        return false;
+    }
     int from = 0;
     int to = 0;
     if (printer.printRange() == QPrinter::PageRange) {
@@ -104,7 +177,14 @@ bool printReport(const ReportDocument& document, QWidget* parent, QString* error
         to = printer.toPage();
     }
     if (!document.print(&printer, from, to)) {
-        *error = QStringLiteral("The report could not be printed.");
+        const QString why = document.failure();
+        *error =
+            why.isEmpty() ? notPrinted({PrintState::Failed, {}}, printer) : texts::kNotPrintedWhole.arg(why);
+        return false;
+    }
+    const PrintState job = system.jobState(printer);
+    if (job.kind != PrintState::Ready) {
+        *error = notPrinted(job, printer);
         return false;
     }
     return true;
@@ -112,20 +192,23 @@ bool printReport(const ReportDocument& document, QWidget* parent, QString* error
 
 bool saveReportAs(const ReportDocument& document, QWidget* parent, bool pdfOnly, QString* error)
 {
-    QStringList filters = {texts::kPdfFilter};
-    if (!pdfOnly)
-        filters << texts::kTextFilter;
-    QString path = chooseFileToSave(parent, {pdfOnly ? texts::kSavePdfTitle : texts::kSaveTitle, filters,
-                                             QStringLiteral("pdf"), reportFolder(),
-                                             safeFileName(document.title()) + QStringLiteral(".pdf")});
+    const QString pdf = QStringLiteral("pdf");
+    const QString suffix = pdfOnly ? pdf : QStringLiteral("txt");
+    const QStringList filters =
+        pdfOnly ? QStringList{texts::kPdfFilter} : QStringList{texts::kTextFilter, texts::kPdfFilter};
+    QString path =
+        chooseFileToSave(parent, {pdfOnly ? texts::kSavePdfTitle : texts::kSaveTitle, filters, suffix,
+                                  reportFolder(), safeFileName(document.title()) + u'.' + suffix});
     if (path.isEmpty())
         return true;
     reportFolder() = QFileInfo(path).absolutePath();
-    if (!pdfOnly && path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
-        return document.writeText(path, error);
-    if (QFileInfo(path).suffix().isEmpty())
+    if (pdfOnly && QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pdf");
-    return document.writePdf(path, error);
+    const bool asPdf = pdfOnly || QFileInfo(path).suffix().compare(pdf, Qt::CaseInsensitive) == 0;
+    if (!(asPdf ? document.writePdf(path, error) : document.writeText(path, error)))
+        return false;
+    MsgBox(texts::kSavedAs.arg(QDir::toNativeSeparators(path)), vb::Information);
+    return true;
 }
 
 bool emailReport(const ReportDocument& document, QWidget* parent, QString* error)
@@ -142,16 +225,24 @@ bool emailReport(const ReportDocument& document, QWidget* parent, QString* error
         }
         qAddPostRoutine(discardMailedReports);
     }
-    const QString path = folder->filePath(
-        QStringLiteral("%1-%2.pdf")
-            .arg(safeFileName(document.title()),
-                 QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"))));
+    const QString name = QStringLiteral("%1-%2").arg(
+        safeFileName(document.title()),
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")));
+    const QString path = folder->filePath(name + QStringLiteral(".pdf"));
     if (!document.writePdf(path, error))
         return false;
     const MailLauncher& launcher = mailLauncher();
-    const bool started = launcher ? launcher(path, document.title()) : launchXdgEmail(path, document.title());
-    if (!started)
-        MsgBox(texts::kEmailSavedAs.arg(QDir::toNativeSeparators(path)), vb::Information);
+    if (launcher ? launcher(path, document.title()) : launchXdgEmail(path, document.title()))
+        return true;
+    // Left to the user to attach: kept where it outlives this run's temporary folder.
+    const QString lasting = lastingFolder();
+    QString why;
+    const QString kept = keepIn(path, lasting, name, &why);
+    if (kept.isEmpty()) {
+        *error = texts::kEmailNotSaved.arg(QDir::toNativeSeparators(lasting), why);
+        return false;
+    }
+    MsgBox(texts::kEmailSavedAs.arg(QDir::toNativeSeparators(kept)), vb::Information);
     return true;
 }
 

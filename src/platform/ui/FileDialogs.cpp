@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QMimeDatabase>
+#include <QRegularExpression>
 #include <QSortFilterProxyModel>
 #include <QStandardPaths>
 
@@ -65,6 +66,17 @@ private:
     }
 };
 
+// The ending the files of a name filter take ("pdf" of "PDF files (*.pdf)"); empty when its first
+// pattern names none.
+QString suffixOf(const QString& filter)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
+    const QRegularExpressionMatch m = pattern.match(filter);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+} // namespace
+
 QString documentsFolder()
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -72,8 +84,6 @@ QString documentsFolder()
         return documents;
     return QDir::homePath();
 }
-
-} // namespace
 
 void listWithoutReadingFiles(QFileDialog* dialog)
 {
@@ -96,6 +106,12 @@ QString chooseFileToSave(QWidget* parent, const SaveFileRequest& request)
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(request.nameFilters);
     dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.defaultSuffix.isEmpty()) {
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+            if (const QString suffix = suffixOf(filter); !suffix.isEmpty())
+                dialog.setDefaultSuffix(suffix);
+        });
+    }
     dialog.selectFile(request.fileName);
     if (execDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();

@@ -16,7 +16,9 @@ namespace vek {
 struct SaveFileRequest
 {
     QString title;
-    QStringList nameFilters;
+    QStringList nameFilters; // the first is chosen at first
+    // The ending a name typed without one gets; once the user chooses another filter, the ending
+    // of that filter's files.
     QString defaultSuffix;
     QString folder;   // where the dialog starts; empty or the database's folder: the documents
     QString fileName; // the name offered
@@ -25,6 +27,10 @@ struct SaveFileRequest
 // Asks for a file to write, through execDialog. Returns the chosen path; empty when the dialog
 // was cancelled or the path was refused (the user has been told).
 QString chooseFileToSave(QWidget* parent, const SaveFileRequest& request);
+
+// The user's documents folder, where the file dialogs start at first; the home folder when the
+// documents lie in the embedded database's folder.
+QString documentsFolder();
 
 // Gives a dialog the listing described above; chooseFileToSave does it for its own.
 void listWithoutReadingFiles(QFileDialog* dialog);

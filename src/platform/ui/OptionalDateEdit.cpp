@@ -405,9 +405,16 @@ QString DateBox::shownDate() const
     return isBlank() ? dateboxtext::kNoDate : textFromDateTime(dateTime());
 }
 
+QString DateBox::caption() const
+{
+    if (labelOf(this) || !accessibleName().isEmpty() || !toolTip().isEmpty())
+        return captionOf(this);
+    return dateboxtext::kUnlabelled;
+}
+
 void DateBox::refuse(const QString& typed, const Reading& reading)
 {
-    const QString box = captionOf(this);
+    const QString box = caption();
     const QString kept = shownDate();
     QString text;
     switch (reading.kind) {
@@ -494,8 +501,7 @@ void DateBox::refuseKey(const Typing& typing, const QString& keys)
         at = typing.selectionStart;
     }
     text.insert(at, keys);
-    MsgBox(dateboxtext::kNotTyped.arg(captionOf(this), displayFormat().toUpper(), text.trimmed()),
-           vb::Critical);
+    MsgBox(dateboxtext::kNotTyped.arg(caption(), displayFormat().toUpper(), text.trimmed()), vb::Critical);
 }
 
 void DateBox::keyPressEvent(QKeyEvent* event)

@@ -17,6 +17,8 @@ inline const QString kEmpty = QStringLiteral("%1 needs a date. The box keeps %2.
 // A key the box cannot take: %1 names the box, %2 is its format, %3 the text the key would make.
 inline const QString kNotTyped = QStringLiteral("%1 takes a date typed as %2, not \"%3\".");
 inline const QString kNoDate = QStringLiteral("no date");
+// The name of a box that has neither a label nor a tool tip.
+inline const QString kUnlabelled = QStringLiteral("The date");
 } // namespace dateboxtext
 
 // The date box of every window: a date picker with a calendar pop-up whose text is what the user
@@ -104,6 +106,9 @@ private:
     void show(const QString& text, int cursor);
     void setTyping(bool typing);
     QString shownDate() const;
+    // The name the box's messages give it (captionOf): its label, else its accessible name or its
+    // tool tip, never its object name.
+    QString caption() const;
     void refuse(const QString& typed, const Reading& reading);
     // Runs `step` (a step of the base class that shows the held date again), keeping the typed text.
     template <typename Step> void keepingTyped(Step step);

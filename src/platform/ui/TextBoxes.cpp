@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -370,19 +372,127 @@ void greyWhenReadOnly(QLineEdit* box)
     new ReadOnlyLook(box);
 }
 
+namespace {
+
+QString labelWords(const QLabel* label)
+{
+    QString text = label->text();
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    text = text.trimmed();
+    if (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text.trimmed();
+}
+
+const QLabel* asLabel(const QLayoutItem* item)
+{
+    return item ? qobject_cast<const QLabel*>(item->widget()) : nullptr;
+}
+
+// Whether `item` is `target` (a widget or a layout).
+bool isItem(QLayoutItem* item, const QObject* target)
+{
+    return item && (item->widget() == target || item->layout() == target);
+}
+
+// The layouts from `layout` down to the one holding `target` as an item, outermost first; empty
+// when none does.
+QList<QLayout*> layoutsDownTo(QLayout* layout, const QObject* target)
+{
+    if (!layout)
+        return {};
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (isItem(item, target))
+            return {layout};
+        if (QLayout* inner = item ? item->layout() : nullptr) {
+            QList<QLayout*> path = layoutsDownTo(inner, target);
+            if (!path.isEmpty()) {
+                path.prepend(layout);
+                return path;
+            }
+        }
+    }
+    return {};
+}
+
+int indexOfItem(const QLayout* layout, const QObject* target)
+{
+    for (int i = 0; i < layout->count(); ++i)
+        if (isItem(layout->itemAt(i), target))
+            return i;
+    return -1;
+}
+
+// The label `layout` places beside its item `target`: the label of a form's row; in a grid, the
+// nearest label to its left in its row, else the one just above it; in a row of items, the
+// nearest label before it; in a column, the label just above it.
+const QLabel* labelBesideIn(QLayout* layout, const QObject* target)
+{
+    const int index = indexOfItem(layout, target);
+    if (index < 0)
+        return nullptr;
+    if (auto* form = qobject_cast<QFormLayout*>(layout)) {
+        int row = 0;
+        QFormLayout::ItemRole role = QFormLayout::LabelRole;
+        form->getItemPosition(index, &row, &role);
+        return role == QFormLayout::FieldRole ? asLabel(form->itemAt(row, QFormLayout::LabelRole)) : nullptr;
+    }
+    if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(index, &row, &column, &rows, &columns);
+        for (int c = column - 1; c >= 0; --c)
+            if (const QLabel* label = asLabel(grid->itemAtPosition(row, c)))
+                return label;
+        return row > 0 ? asLabel(grid->itemAtPosition(row - 1, column)) : nullptr;
+    }
+    if (auto* box = qobject_cast<QBoxLayout*>(layout)) {
+        const bool across =
+            box->direction() == QBoxLayout::LeftToRight || box->direction() == QBoxLayout::RightToLeft;
+        for (int i = index - 1; i >= 0; --i) {
+            if (const QLabel* label = asLabel(box->itemAt(i)))
+                return label;
+            if (!across && box->itemAt(i)->widget())
+                return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const QLabel* labelOf(const QWidget* box)
+{
+    for (const QLabel* label : box->window()->findChildren<QLabel*>())
+        if (label->buddy() == box)
+            return label;
+    // From the layout that holds the box out: a box in a row of its own (beside a check box, say)
+    // takes the label beside that row, and a box alone in a plain widget that only lays it out
+    // takes the label beside that widget.
+    const QWidget* item = box;
+    for (const QWidget* parent = box->parentWidget(); parent; parent = parent->parentWidget()) {
+        QList<QLayout*> path = layoutsDownTo(parent->layout(), item);
+        const QObject* inner = item;
+        while (!path.isEmpty()) {
+            QLayout* layout = path.takeLast();
+            if (const QLabel* label = labelBesideIn(layout, inner))
+                return label;
+            inner = layout;
+        }
+        if (parent->isWindow() || parent->metaObject() != &QWidget::staticMetaObject)
+            break;
+        item = parent;
+    }
+    return nullptr;
+}
+
 QString captionOf(const QWidget* box)
 {
-    for (const QLabel* label : box->window()->findChildren<QLabel*>()) {
-        if (label->buddy() != box)
-            continue;
-        QString text = label->text();
-        text.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'));
-        text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
-        text = text.trimmed();
-        if (text.endsWith(QLatin1Char(':')))
-            text.chop(1);
-        return text.trimmed();
-    }
+    if (const QLabel* label = labelOf(box))
+        return labelWords(label);
+    if (!box->accessibleName().isEmpty())
+        return box->accessibleName();
     return box->toolTip().isEmpty() ? box->objectName() : box->toolTip();
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QKeyEvent;
+class QLabel;
 class QLineEdit;
 class QWidget;
 
@@ -96,8 +97,16 @@ void numberBox(QLineEdit* box, Connection& connection, const QString& table, con
 // The message that names a number box and what it takes; empty for another box.
 QString numberRule(const QLineEdit* box);
 
-// The name a message gives `box`: the text of the label whose buddy it is (its '&' marks and a
-// trailing colon dropped), else its tool tip, else its object name.
+// The label the user sees for `box`: the one whose buddy it is, else the one its layout places
+// beside it (the label of its form row; in a grid the nearest label to its left in its row, else
+// the one above it; in a row of controls the nearest label before it; in a column the one just
+// above it), looked for from the layout that holds the box out through the layouts holding that,
+// and on from a plain widget that only lays the box out to the layouts holding that widget.
+// Nothing when there is none.
+const QLabel* labelOf(const QWidget* box);
+// The name a message gives `box`: the text of labelOf() (its '&' marks and a trailing colon
+// dropped), else its accessible name (a cell editor's: its column's heading), else its tool tip,
+// else its object name.
 QString captionOf(const QWidget* box);
 
 } // namespace vek
