@@ -25,3 +25,5 @@ vek_add_test(tst_officeday LABEL app SOURCES app/tst_officeday.cpp app/Applicati
 vek_add_test(tst_sharedmasterlists LABEL app UNITY_GROUP sharedmasterlists SOURCES app/tst_sharedmasterlists.cpp support/EveryWindow.h
     inspection/InspectionFixture.h inspection/InspectionWindowDriver.h DEPENDS vek_inspection vek_criteria
     vek_requirements)
+vek_add_test(tst_everywindowfits LABEL app UNITY_GROUP everywindowfits SOURCES app/tst_everywindowfits.cpp
+    support/EveryWindow.h DEPENDS vek_reports)
