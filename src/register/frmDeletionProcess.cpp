@@ -75,7 +75,7 @@ frmDeletionProcess::frmDeletionProcess(QWidget* parent) : QWidget(parent)
         look, {&Command3, &cmdCancel});
     Command3->setEnabled(false);
     cmdCancel->setEnabled(false);
-    frame.setFixedSizeTwips(11385, 6405);
+    frame.setClientSizeTwips(11385, 6405);
 
     connect(cmdSearch, &QPushButton::clicked, this, &frmDeletionProcess::cmdSearch_Click);
 }

@@ -7,7 +7,6 @@
 #include "EveryWindow.h"
 #include "TestSupport.h"
 
-#include "platform/ui/FormFrame.h"
 #include "reports/ReportDialogs.h"
 #include "shell/MDIVekReg.h"
 #include "shell/clsLOV.h"
@@ -34,6 +33,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -61,12 +61,30 @@ bool fitsIsPartOfAnother(const QWidget* w, const QWidget* window)
     return qobject_cast<const QScrollBar*>(w) || qobject_cast<const QTabBar*>(w);
 }
 
-// A control that takes a value from the clerk.
+// A control that takes a value from the clerk on one line.
 bool fitsIsInput(const QWidget* w)
 {
     return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
            qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QCheckBox*>(w) ||
-           qobject_cast<const QRadioButton*>(w) || qobject_cast<const QPlainTextEdit*>(w);
+           qobject_cast<const QRadioButton*>(w);
+}
+
+// The least room a push button's caption and icon need within its frame (the style's rule of the
+// least button width aside).
+QSize fitsCaptionRoom(const QPushButton* button)
+{
+    QString caption;
+    const QString text = button->text();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'&' && i + 1 < text.size())
+            ++i;
+        caption += text.at(i);
+    }
+    const int frame = 2 * button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+    int width = button->fontMetrics().horizontalAdvance(caption) + frame;
+    if (!button->icon().isNull())
+        width += button->iconSize().width() + (caption.isEmpty() ? 0 : 4);
+    return {width, button->fontMetrics().height() + frame};
 }
 
 // A label that shows a text of one line.
@@ -96,6 +114,16 @@ QString fitsRect(const QRect& r)
 QRect fitsOnScreen(const QWidget* w)
 {
     return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+// The part of `w` on the screen that its parents leave in view (a scrolled part cuts off what it
+// scrolls out of view).
+QRect fitsInView(const QWidget* w, const QWidget* window)
+{
+    QRect r = fitsOnScreen(w);
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        r = r.intersected(fitsOnScreen(p));
+    return r;
 }
 
 // Tells `fault` of the grid's headings and rows that are lower than their text: the headings'
@@ -138,6 +166,8 @@ QRect fitsReach(const QWidget* w, const QWidget* window)
 // must keep within.
 QStringList fitsFaults(QWidget* window, const QWidget* seen, const QRect& area)
 {
+    // As the clerk sees it: once the layouts the showing asked for are done.
+    QApplication::processEvents();
     QStringList faults;
     const auto fault = [&](const QString& text) {
         if (!faults.contains(text))
@@ -156,6 +186,13 @@ QStringList fitsFaults(QWidget* window, const QWidget* seen, const QRect& area)
         const bool input = fitsIsInput(w);
         const bool label = fitsIsOneLineLabel(w);
         auto* button = qobject_cast<QAbstractButton*>(w);
+        // A box of several lines shows one line at least (its scroll bars are the style's).
+        if (auto* box = qobject_cast<QPlainTextEdit*>(w)) {
+            controls << w;
+            if (w->height() < box->fontMetrics().lineSpacing() + 2 * box->frameWidth())
+                fault(QStringLiteral("%1 is %2 px high, less than a line").arg(fitsNameOf(w)).arg(w->height()));
+            continue;
+        }
         if (!input && !label && !button)
             continue;
         controls << w;
@@ -173,14 +210,14 @@ QStringList fitsFaults(QWidget* window, const QWidget* seen, const QRect& area)
                       .arg(least.width())
                       .arg(least.height()));
         if (auto* push = qobject_cast<QPushButton*>(w)) {
-            const bool captioned = !push->text().isEmpty();
-            if (captioned && (push->width() < captionWidth(push) || push->height() < least.height()))
+            const QSize room = fitsCaptionRoom(push);
+            if (push->width() < room.width() || push->height() < room.height())
                 fault(QStringLiteral("%1 is %2x%3, too small for its caption (%4x%5)")
                           .arg(fitsNameOf(w))
                           .arg(push->width())
                           .arg(push->height())
-                          .arg(captionWidth(push))
-                          .arg(least.height()));
+                          .arg(room.width())
+                          .arg(room.height()));
             const QRect reach = fitsReach(w, window);
             if (!area.contains(reach) || !fitsOnScreen(window).contains(fitsOnScreen(w)))
                 fault(QStringLiteral("%1 at %2, out of reach").arg(fitsNameOf(w), fitsRect(fitsOnScreen(w))));
@@ -191,12 +228,12 @@ QStringList fitsFaults(QWidget* window, const QWidget* seen, const QRect& area)
         }
     }
     for (qsizetype i = 0; i < controls.size(); ++i) {
-        const QRect a = fitsOnScreen(controls.at(i));
+        const QRect a = fitsInView(controls.at(i), window);
         for (qsizetype j = i + 1; j < controls.size(); ++j) {
             const QWidget* b = controls.at(j);
             if (controls.at(i)->isAncestorOf(b) || b->isAncestorOf(controls.at(i)))
                 continue;
-            const QRect both = a.intersected(fitsOnScreen(b));
+            const QRect both = a.intersected(fitsInView(b, window));
             if (both.width() > 0 && both.height() > 0)
                 fault(QStringLiteral("%1 and %2 overlap at %3")
                           .arg(fitsNameOf(controls.at(i)), fitsNameOf(b), fitsRect(both)));

@@ -199,7 +199,7 @@ void TestFormKit::twipsRoundToPixels()
 void TestFormKit::frameBuildsTheChromeInOrder()
 {
     QDialog w;
-    FormFrame frame(&w, QStringLiteral("frmX"), QStringLiteral("Caption X"), FormFrame::Style::FixedDialog);
+    FormFrame frame(&w, QStringLiteral("frmX"), QStringLiteral("Caption X"), FormFrame::Style::Dialog);
     QLabel* heading =
         frame.addHeading(QStringLiteral("Label3"), QStringLiteral("Heading X"), QStringLiteral("Picture1"));
     frame.addBody({8, 8, 8, 6}, 8)->addWidget(new QLineEdit(&w));
@@ -211,7 +211,7 @@ void TestFormKit::frameBuildsTheChromeInOrder()
                             look);
     QPushButton* extra =
         frame.addCommand({QStringLiteral("cmdNavigate(0)"), QString(), QStringLiteral("First")});
-    frame.setFixedSizeTwips(7200, 6300);
+    frame.setClientSizeTwips(7200, 6300);
 
     QCOMPARE(w.objectName(), QStringLiteral("frmX"));
     QCOMPARE(w.windowTitle(), QStringLiteral("Caption X"));
@@ -286,7 +286,6 @@ void TestFormKit::placementActsOnTheWindowTheUserSees()
     FormFrame frame(window, QStringLiteral("frmZ"), QStringLiteral("Z"), FormFrame::Style::Child);
     frame.addBody({}, 0)->addWidget(new QLabel(QStringLiteral("body"), window));
     frame.setSizeTwips(4500, 3000);
-    frame.fixSize();
     frame.centre();
     frame.keepInPlace();
     const QSize designed = window->size();
