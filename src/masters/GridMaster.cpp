@@ -56,7 +56,8 @@ void frmGridMaster::buildGrid()
     m_grid->setObjectName(m_config.gridName);
     m_grid->setToolTip(m_config.gridToolTip);
     if (m_config.gridTwips.isValid())
-        m_grid->setMinimumSize(twips(m_config.gridTwips.width(), m_config.gridTwips.height(), m_grid->font()));
+        m_grid->setMinimumSize(
+            twips(m_config.gridTwips.width(), m_config.gridTwips.height(), m_grid->font()));
     m_body->addWidget(m_grid, 1);
 
     // Only the configured columns show, and only they can be edited.

@@ -60,8 +60,7 @@ qint64 chosenId(const DataCombo* combo)
 
 frmChangeInfo::frmChangeInfo(QWidget* owner) : QDialog(owner)
 {
-    FormFrame frame(this, QStringLiteral("frmChangeInfo"), changeinfo::kCaption,
-                    FormFrame::Style::Dialog);
+    FormFrame frame(this, QStringLiteral("frmChangeInfo"), changeinfo::kCaption, FormFrame::Style::Dialog);
     Label1 = frame.addHeading(QStringLiteral("Label1"), changeinfo::kCaption, QStringLiteral("Picture1"));
     QVBoxLayout* body = frame.addBody(QMargins(8, 8, 8, 4), 8);
 

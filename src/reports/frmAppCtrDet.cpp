@@ -78,8 +78,7 @@ QGroupBox* boldFrame(const char* name, const QString& caption, QWidget* parent)
 } // namespace
 
 frmAppCtrDet::frmAppCtrDet(QWidget* parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmAppCtrDet"));
     setWindowTitle(QStringLiteral("Application / Contractor Statuses"));

@@ -19,8 +19,7 @@
 namespace vek {
 
 frmApplQuery::frmApplQuery(QWidget* parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmApplQuery"));
     setWindowTitle(QString());

@@ -49,8 +49,7 @@ bool chosenId(DataCombo* box, const QString& caption, std::optional<qint64>* id)
 } // namespace
 
 frmQuery::frmQuery(QWidget* parent)
-    : QWidget(parent,
-              Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmQuery"));
     setWindowTitle(QStringLiteral("Query"));

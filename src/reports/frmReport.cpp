@@ -40,8 +40,7 @@ QComboBox* criteriaBox(const char* name, QWidget* parent)
 } // namespace
 
 frmReport::frmReport(QWidget* parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmReport"));
     setWindowTitle(QStringLiteral("Registered Contractors"));

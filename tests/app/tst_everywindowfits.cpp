@@ -190,7 +190,8 @@ QStringList fitsFaults(QWidget* window, const QWidget* seen, const QRect& area)
         if (auto* box = qobject_cast<QPlainTextEdit*>(w)) {
             controls << w;
             if (w->height() < box->fontMetrics().lineSpacing() + 2 * box->frameWidth())
-                fault(QStringLiteral("%1 is %2 px high, less than a line").arg(fitsNameOf(w)).arg(w->height()));
+                fault(
+                    QStringLiteral("%1 is %2 px high, less than a line").arg(fitsNameOf(w)).arg(w->height()));
             continue;
         }
         if (!input && !label && !button)
@@ -244,7 +245,8 @@ QStringList fitsFaults(QWidget* window, const QWidget* seen, const QRect& area)
 
 // The faults of the window named `name` with each page of each of its tab widgets shown in turn;
 // a fault seen on one page is told once.
-QStringList fitsFaultsOnEveryPage(const QString& name, QWidget* window, const QWidget* seen, const QRect& area)
+QStringList fitsFaultsOnEveryPage(const QString& name, QWidget* window, const QWidget* seen,
+                                  const QRect& area)
 {
     QStringList seenBefore = fitsFaults(window, seen, area);
     QStringList faults;
@@ -286,7 +288,11 @@ class TestEveryWindowFits : public QObject
 private slots:
     void initTestCase();
     void initTestCase_data() { addEngines(); }
-    void init() { useFreshDatabase(); signIn(); }
+    void init()
+    {
+        useFreshDatabase();
+        signIn();
+    }
 
     void everyWindowFitsASmallScreenAtALargerFont();
 };

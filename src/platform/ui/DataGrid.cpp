@@ -7,11 +7,11 @@
 #include <QApplication>
 #include <QHash>
 #include <QHeaderView>
-#include <cmath>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyleOptionHeader>
 #include <QTimer>
+#include <cmath>
 
 #include <algorithm>
 

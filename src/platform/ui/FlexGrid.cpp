@@ -1,8 +1,8 @@
 #include "FlexGrid.h"
 
-#include <cmath>
 #include "FlexGridRows.h"
 #include "KeyText.h"
+#include <cmath>
 
 #include <QAbstractTableModel>
 #include <QFocusEvent>
@@ -333,6 +333,9 @@ public:
 
 FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), m_model(new FlexGridModel(this))
 {
+    // The font the sizes below are laid out for (a style set now may tell of a font change).
+    m_scale = twipsScale(font());
+    m_headingTwips = kDefaultRowHeight;
     auto* style = new FlexGridStyle;
     style->setParent(this);
     setStyle(style);
@@ -356,8 +359,6 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), m_model(new FlexGridMo
     horizontalHeader()->setMinimumSectionSize(0);
     horizontalHeader()->setDefaultSectionSize(twips(kDefaultColWidth, font()));
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_scale = twipsScale(font());
-    m_headingTwips = kDefaultRowHeight;
     horizontalHeader()->setFixedHeight(headingHeight());
     m_colWidths = QList<int>(m_model->cols, -1);
     m_keyWidths = QList<int>(m_model->cols, 0);
@@ -678,6 +679,10 @@ int FlexGrid::colWidth(int col) const
         return 0;
     if (isColumnHidden(col))
         return 0;
+    // The width set, while the column still has the pixels it gave; else what the pixels are.
+    const int set = m_colWidths.value(col, -1) < 0 ? kDefaultColWidth : m_colWidths.at(col);
+    if (columnWidth(col) == twips(set, font()))
+        return set;
     return int(std::lround(columnWidth(col) * kTwipsPerPixel / m_scale));
 }
 
@@ -830,7 +835,8 @@ int FlexGrid::rowHeight(int row) const
 {
     if (row < 0 || row >= rows())
         return 0;
-    const int px = row < headerRows() ? horizontalHeader()->height() : QTableView::rowHeight(row - headerRows());
+    const int px =
+        row < headerRows() ? horizontalHeader()->height() : QTableView::rowHeight(row - headerRows());
     return int(std::lround(px * kTwipsPerPixel / m_scale));
 }
 
@@ -862,12 +868,14 @@ void FlexGrid::followFont()
     // Rows of their own height keep their proportion to the standard one.
     QHeaderView* rowsOf = verticalHeader();
     const int standard = rowsOf->defaultSectionSize();
-    rowsOf->setDefaultSectionSize(twips(kDefaultRowHeight, font()));
+    QList<int> before;
     for (int r = 0; r < rowsOf->count(); ++r)
-        if (rowsOf->sectionSize(r) != standard)
-            rowsOf->resizeSection(r, std::max(1, int(std::lround(rowsOf->sectionSize(r) * ratio))));
-        else
-            rowsOf->resizeSection(r, rowsOf->defaultSectionSize());
+        before << rowsOf->sectionSize(r);
+    rowsOf->setDefaultSectionSize(twips(kDefaultRowHeight, font()));
+    for (int r = 0; r < before.size(); ++r)
+        rowsOf->resizeSection(r, before.at(r) == standard
+                                     ? rowsOf->defaultSectionSize()
+                                     : std::max(1, int(std::lround(before.at(r) * ratio))));
     horizontalHeader()->setDefaultSectionSize(twips(kDefaultColWidth, font()));
     horizontalHeader()->setFixedHeight(headingHeight());
     for (int c = 0; c < cols(); ++c)

@@ -23,7 +23,8 @@ class FlexGridModel;
 // and stay at the left edge while the grid scrolls sideways (a second view over the same cells
 // lies on top of them). Sizes are in twips (15 twips = 1 pixel at 96 dpi) as designed for the
 // designed font: drawn at a larger font, rows, heading and columns keep their proportion to its
-// texts (twipsScale), and follow the grid's font when it changes. A colour left invalid (QColor()) is the grid's standard colour.
+// texts (twipsScale), and follow the grid's font when it changes. A colour left invalid (QColor()) is the
+// grid's standard colour.
 //
 // Rows are kept compactly (a list of texts per row), so a grid of 100,000 rows fills at once;
 // `appendRows` adds many rows in one step.

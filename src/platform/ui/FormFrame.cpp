@@ -63,8 +63,8 @@ void setButtonSize(QPushButton* button, const QSize& designed)
     const double scale = twipsScale(button->font());
     button->setFixedWidth(std::max(int(std::lround(designed.width() * scale)), captionWidth(button)));
     if (designed.height() > 0)
-        button->setFixedHeight(std::max(int(std::lround(designed.height() * scale)),
-                                        button->iconSize().height() + 4));
+        button->setFixedHeight(
+            std::max(int(std::lround(designed.height() * scale)), button->iconSize().height() + 4));
 }
 
 void setFieldWidthTwips(QWidget* field, int width)
@@ -287,7 +287,8 @@ void setOuterSizeTwips(QWidget* window, int width, int height)
 {
     // The designer's size is the outer size; the system's frame takes about a caption's height.
     const double scale = twipsScale(window->font());
-    const QSize wanted(int(std::lround((twips(width) - 6) * scale)), int(std::lround((twips(height) - 28) * scale)));
+    const QSize wanted(int(std::lround((twips(width) - 6) * scale)),
+                       int(std::lround((twips(height) - 28) * scale)));
     window->resize(wanted.expandedTo(window->minimumSizeHint()));
 }
 
@@ -482,18 +483,33 @@ private:
             const QSize least = host->minimumSizeHint();
             if (least.width() > room.width() || least.height() > room.height())
                 scrollTheLayout();
+            // The window's least size now, and that of the dialog or frame it is shown in.
+            for (QWidget* w = m_window; w; w = w == host ? nullptr : w->parentWidget()) {
+                if (QLayout* layout = w->layout()) {
+                    layout->invalidate();
+                    layout->activate();
+                }
+                w->updateGeometry();
+            }
             if (QLayout* layout = host->layout())
                 layout->activate();
             host->resize(host->size().boundedTo(room).expandedTo(host->minimumSize()));
         }
-        // A window with an owner that the system centres on it is placed as it stands now.
-        QRect r = qobject_cast<QMdiSubWindow*>(host) ? host->geometry() : host->geometry().marginsAdded(frame);
+        // Where it stands now, its frame included; it moves by as much as that must to be in the
+        // area. A window of an owner that nothing placed yet stands centred on its owner first, as
+        // the system would centre it (after this, when the window is shown).
+        const QRect now =
+            qobject_cast<QMdiSubWindow*>(host) ? host->geometry() : host->geometry().marginsAdded(frame);
+        QRect r = now;
+        const QWidget* owner = host->parentWidget() ? host->parentWidget()->window() : nullptr;
+        if (host->isWindow() && owner && owner->isVisible() && !host->testAttribute(Qt::WA_Moved))
+            r.moveCenter(owner->frameGeometry().center());
         r.moveRight(std::min(r.right(), area.right()));
         r.moveBottom(std::min(r.bottom(), area.bottom()));
         r.moveLeft(std::max(r.left(), area.left()));
         r.moveTop(std::max(r.top(), area.top()));
-        if (r.topLeft() != host->pos())
-            host->move(r.topLeft());
+        if (r.topLeft() != now.topLeft())
+            host->move(host->pos() + (r.topLeft() - now.topLeft()));
     }
 
     // Puts what the window's layout holds, but the part kept in view, into a scrolled area that
