@@ -798,7 +798,7 @@ private slots:
         QCOMPARE(captions, (QStringList{"SNo.", "Name of the Contractor", "Category", "Type ", "Class",
                                         "Date of First Reminder", "Date of Second Reminder",
                                         "Date of Int. to Delete"}));
-        QCOMPARE(w->dgdDeleteContractor->columnWidth(1), 2445 / 15);
+        QCOMPARE(w->dgdDeleteContractor->columnWidth(1), twips(2445, w->dgdDeleteContractor->font()));
         QApplication::processEvents();
         if (const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR"); !shots.isEmpty())
             w->window()->grab().save(shots + QStringLiteral("/frmDeletionProcess.png"));
