@@ -7,6 +7,9 @@
 #include "EveryWindow.h"
 #include "TestSupport.h"
 
+#include "access/FirstAdminDialog.h"
+#include "access/SignInDialog.h"
+#include "applicant/frmMultiAppl.h"
 #include "reports/ReportDialogs.h"
 #include "shell/MDIVekReg.h"
 #include "shell/clsLOV.h"
@@ -39,6 +42,8 @@
 #include <QTableView>
 #include <QtTest>
 #include <functional>
+#include <memory>
+#include <utility>
 
 namespace vek::test {
 
@@ -314,8 +319,9 @@ void TestEveryWindowFits::initTestCase()
 }
 
 // Every window the menus open (as they open it: in the work area, on its own or modally over the
-// main window), the windows the menus do not name (modally), the About box, the pick list and the
-// report dialogs with every row shown.
+// main window), the windows the menus do not name (modally), the About box, the pick list, the
+// report dialogs with every row shown, the list of an applicant's applications and the sign-in
+// windows.
 void TestEveryWindowFits::everyWindowFitsASmallScreenAtALargerFont()
 {
     const QStringList names = everyWindowName();
@@ -388,11 +394,27 @@ void TestEveryWindowFits::everyWindowFitsASmallScreenAtALargerFont()
         whileShown(QStringLiteral("frmContDetrpt"));
         execDialog(&reference);
     }
+    {
+        frmMultiAppl others(&main);
+        QVERIFY(others.load(0));
+        whileShown(QStringLiteral("frmMultiAppl"));
+        execDialog(&others);
+    }
+    // The sign-in windows stand on their own, before the main window.
+    for (const auto& [name, dialog] : {std::pair<QString, std::shared_ptr<QDialog>>{
+                                           QStringLiteral("SignInDialog"), std::make_shared<access::SignInDialog>()},
+                                       {QStringLiteral("FirstAdminDialog"), std::make_shared<access::FirstAdminDialog>()}}) {
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get(), kWaitMs));
+        faults << fitsFaultsOnEveryPage(name, dialog.get(), dialog.get(), available);
+        checked << name;
+        dialog->close();
+    }
     for (const QString& f : std::as_const(faults))
         qInfo("%s", qPrintable(f));
     QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults, each told above").arg(faults.size())));
     // Every window the program registers, and the shared ones.
-    QCOMPARE(checked.size(), names.size() + 5);
+    QCOMPARE(checked.size(), names.size() + 8);
 }
 
 } // namespace vek::test

@@ -144,28 +144,25 @@ int main(int argc, char* argv[])
     args.push_back(nullptr);
 
     // A suite that reads what a window manager shows runs on a private X display; one that checks
-    // what fits a clerk's screen, headless on a screen of its own; any other headless on a screen of
-    // a clerk's common size (Qt's headless platform would give it a square of 800 pixels, smaller
-    // than a clerk's, on which the larger windows would have to shrink).
+    // what fits a clerk's screen, headless on a screen of its own.
     std::unique_ptr<vek::test::XSession> x;
     QTemporaryDir screenFolder;
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (suite->screen || (!suite->needsDisplay && (platform.isEmpty() || platform == "offscreen"))) {
+    if (suite->screen) {
         const QString config = screenFolder.filePath(QStringLiteral("screen.json"));
-        if (!writeScreenConfig(suite->screen.value_or(vek::test::SuiteScreen{QSize(1920, 1080), 96}),
-                               config)) {
+        if (!writeScreenConfig(*suite->screen, config)) {
             std::fprintf(stderr, "%s: cannot write the screen of %s to %s\n", argv[0], argv[1],
                          qPrintable(config));
             return 2;
         }
         qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
-        if (suite->screen)
-            qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     } else if (suite->needsDisplay) {
         x = std::make_unique<vek::test::XSession>();
         qputenv("QT_QPA_PLATFORM", x->available() ? "xcb" : "offscreen");
         if (x->available())
             qputenv("DISPLAY", x->display().toLocal8Bit());
+    } else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(count, args.data());
     app.setAttribute(Qt::AA_Use96Dpi, !suite->screen);

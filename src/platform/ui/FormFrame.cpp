@@ -513,8 +513,9 @@ private:
     }
 
     // Puts what the window's layout holds, but the part kept in view, into a scrolled area that
-    // takes the layout's place: the window then needs no more room than the kept part and a few
-    // lines of the rest. Nothing moves out of its order; once is enough.
+    // takes the layout's place above the kept part (the command bar, which comes last): the window
+    // then needs no more room than the kept part and a few lines of the rest. What scrolls keeps its
+    // order, its stretch and its tab order; once is enough.
     void scrollTheLayout()
     {
         auto* outer = qobject_cast<QBoxLayout*>(m_window->layout());
