@@ -401,9 +401,10 @@ void TestEveryWindowFits::everyWindowFitsASmallScreenAtALargerFont()
         execDialog(&others);
     }
     // The sign-in windows stand on their own, before the main window.
-    for (const auto& [name, dialog] : {std::pair<QString, std::shared_ptr<QDialog>>{
-                                           QStringLiteral("SignInDialog"), std::make_shared<access::SignInDialog>()},
-                                       {QStringLiteral("FirstAdminDialog"), std::make_shared<access::FirstAdminDialog>()}}) {
+    for (const auto& [name, dialog] :
+         {std::pair<QString, std::shared_ptr<QDialog>>{QStringLiteral("SignInDialog"),
+                                                       std::make_shared<access::SignInDialog>()},
+          {QStringLiteral("FirstAdminDialog"), std::make_shared<access::FirstAdminDialog>()}}) {
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get(), kWaitMs));
         faults << fitsFaultsOnEveryPage(name, dialog.get(), dialog.get(), available);

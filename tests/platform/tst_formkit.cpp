@@ -414,10 +414,10 @@ void TestFormKit::aWindowStartsAtItsDesignInTheProportionOfItsFontAndGrows_data(
     QTest::addColumn<int>("pixels");
     QTest::addColumn<QSize>("twipsSize");
     QTest::addColumn<QSize>("size"); // the window's starting size; empty: what its layout needs
-    QTest::newRow("the designed font: the designed size") << 11 << QSize(7200, 6300) << QSize(480, 420);
-    QTest::newRow("half as large again: half as large again") << 18 << QSize(7200, 6300) << QSize(785, 687);
-    QTest::newRow("twice: twice") << 22 << QSize(7200, 6300) << QSize(960, 840);
-    QTest::newRow("a smaller font: the design still") << 9 << QSize(7200, 6300) << QSize(480, 420);
+    QTest::newRow("the designed font: the designed size") << 11 << QSize(5400, 4500) << QSize(360, 300);
+    QTest::newRow("half as large again: half as large again") << 18 << QSize(5400, 4500) << QSize(589, 491);
+    QTest::newRow("twice: twice") << 22 << QSize(5400, 4500) << QSize(720, 600);
+    QTest::newRow("a smaller font: the design still") << 9 << QSize(5400, 4500) << QSize(360, 300);
     QTest::newRow("a design smaller than the layout: the layout's") << 11 << QSize(600, 600) << QSize();
 }
 
@@ -434,8 +434,8 @@ void TestFormKit::aWindowStartsAtItsDesignInTheProportionOfItsFontAndGrows()
     QCOMPARE(w->size(), size.isEmpty() ? least : size);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get(), kWaitMs));
-    w->resize(w->size() + QSize(200, 150));
-    VEK_TRY_COMPARE(w->size(), (size.isEmpty() ? least : size) + QSize(200, 150));
+    w->resize(w->size() + QSize(50, 40));
+    VEK_TRY_COMPARE(w->size(), (size.isEmpty() ? least : size) + QSize(50, 40));
     w->resize(10, 10);
     VEK_TRY_COMPARE(w->size(), least);
     // Every field keeps what it needs.
