@@ -1,8 +1,9 @@
 // Every window of the program as a clerk with larger text sees it on a small screen: the suite runs
 // on a screen of 1366 x 768 pixels whose fonts are drawn one and a half times as large as the
 // standard, pixels staying pixels. Each window, opened as the main window opens it (and each
-// page of its tabs), shows its fields, captions and commands whole, none over another, and its
-// commands within the screen's available area.
+// page of its tabs), shows its texts at least at the desktop's font size, its fields, captions
+// and commands whole, none over another, its grids' rows and headings as high as their text, and
+// itself and its commands within the area that shows it.
 
 #include "EveryWindow.h"
 #include "TestSupport.h"
@@ -53,6 +54,7 @@ namespace {
 constexpr int kFitsScreenWidth = 1366;
 constexpr int kFitsScreenHeight = 768;
 constexpr int kFitsFontDpi = 144;
+constexpr double kFitsDesktopPoints = 9.2;
 
 // Whether `w` is a piece of another control (a combo's text box, a spin box's, a grid's editor, a
 // tab bar's scroll buttons, a calendar's navigation), which that control lays out itself.
@@ -181,7 +183,7 @@ QStringList fitsFaults(QWidget* window, const QWidget* seen, const QRect& area)
     const QRect frame = seen->isWindow() ? seen->frameGeometry() : fitsOnScreen(seen);
     if (!area.contains(frame))
         fault(QStringLiteral("the window stands at %1, out of %2").arg(fitsRect(frame), fitsRect(area)));
-    const int appFontPixels = QFontInfo(QApplication::font()).pixelSize();
+    const double desktopPoints = QApplication::font().pointSizeF();
     QList<QWidget*> controls;
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(seen) || fitsIsPartOfAnother(w, window))
@@ -202,11 +204,13 @@ QStringList fitsFaults(QWidget* window, const QWidget* seen, const QRect& area)
         if (!input && !label && !button)
             continue;
         controls << w;
-        if (QFontInfo(w->font()).pixelSize() < appFontPixels)
-            fault(QStringLiteral("%1 in a font of %2 px, smaller than the desktop's %3 px")
+        // The size the window asks for (a font given in pixels, in the points they make).
+        const double points = w->font().pointSizeF() > 0 ? w->font().pointSizeF() : QFontInfo(w->font()).pointSizeF();
+        if (points < desktopPoints - 0.01)
+            fault(QStringLiteral("%1 in a font of %2 pt, smaller than the desktop's %3 pt")
                       .arg(fitsNameOf(w))
-                      .arg(QFontInfo(w->font()).pixelSize())
-                      .arg(appFontPixels));
+                      .arg(points)
+                      .arg(desktopPoints));
         const QSize least = w->minimumSizeHint();
         if ((input || label) && (w->width() < least.width() || w->height() < least.height()))
             fault(QStringLiteral("%1 is %2x%3, less than the %4x%5 its text needs")
@@ -316,6 +320,14 @@ void TestEveryWindowFits::initTestCase()
     QCOMPARE(screen->geometry().size(), QSize(kFitsScreenWidth, kFitsScreenHeight));
     QCOMPARE(screen->devicePixelRatio(), 1.0);
     QCOMPARE(screen->logicalDotsPerInchY(), double(kFitsFontDpi));
+    // The desktop's font a fifth of a point above its standard 9 points, so that a window's font fixed
+    // at a size of its own shows for what it is: texts about one and a half times as large as at
+    // 96 dpi.
+    QFont desktop = QApplication::font();
+    QCOMPARE(desktop.pointSizeF(), 9.0);
+    desktop.setPointSizeF(kFitsDesktopPoints);
+    QApplication::setFont(desktop);
+    QCOMPARE(QFontInfo(QApplication::font()).pixelSize(), 18);
 }
 
 // Every window the menus open (as they open it: in the work area, on its own or modally over the
