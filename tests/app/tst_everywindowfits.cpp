@@ -11,6 +11,7 @@
 #include "access/FirstAdminDialog.h"
 #include "access/SignInDialog.h"
 #include "applicant/frmMultiAppl.h"
+#include "platform/ui/AccessKeys.h"
 #include "reports/ReportDialogs.h"
 #include "shell/MDIVekReg.h"
 #include "shell/clsLOV.h"
@@ -80,13 +81,7 @@ bool fitsIsInput(const QWidget* w)
 // least button width aside).
 QSize fitsCaptionRoom(const QPushButton* button)
 {
-    QString caption;
-    const QString text = button->text();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == u'&' && i + 1 < text.size())
-            ++i;
-        caption += text.at(i);
-    }
+    const QString caption = shownCaption(button->text());
     const int frame = 2 * button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
     int width = button->fontMetrics().horizontalAdvance(caption) + frame;
     if (!button->icon().isNull())

@@ -44,14 +44,7 @@ int captionWidth(const QPushButton* button)
     option.rect = QRect(0, 0, probe, button->height());
     const int frame =
         probe - button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
-    // "&x" shows x, "&&" shows &.
-    const QString text = button->text();
-    QString caption;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size())
-            ++i;
-        caption += text.at(i);
-    }
+    const QString caption = shownCaption(button->text());
     const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
     // An icon stands left of the caption, with a gap as wide as the style's.
     const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + (caption.isEmpty() ? 0 : 4);
