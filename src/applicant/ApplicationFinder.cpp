@@ -53,8 +53,7 @@ QHBoxLayout* ApplicationFinder::addHeaderRow(QVBoxLayout* body, const FinderLook
     }
     // The list button is as wide as its dots need (a square at least), not a full command's width;
     // the firm name takes what the row has left.
-    cmdList->setFixedWidth(std::max(cmdList->sizeHint().height(),
-                                    cmdList->fontMetrics().horizontalAdvance(cmdList->text()) + 12));
+    cmdList->setFixedWidth(std::max(cmdList->sizeHint().height(), captionWidth(cmdList)));
     row->addSpacing(16);
     auto* firmLabel = new QLabel(QStringLiteral("&Name of the Firm :"), m_window);
     row->addWidget(firmLabel);

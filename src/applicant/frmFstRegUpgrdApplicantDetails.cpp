@@ -40,7 +40,7 @@ frmFstRegUpgrdApplicantDetails::frmFstRegUpgrdApplicantDetails(QWidget* parent)
     : QDialog(parent), m_store(cnVEK())
 {
     FormFrame frame(this, QStringLiteral("frmFstRegUpgrdApplicantDetails"), applicanttext::kCaption,
-                    FormFrame::Style::FixedDialog);
+                    FormFrame::Style::Dialog);
     frame.addHeading(QStringLiteral("Label1"), applicanttext::kCaption, QStringLiteral("Picture1"));
     Picture1 = frame.headingPanel();
     QVBoxLayout* body = frame.addBody({6, 4, 6, 4}, 4);

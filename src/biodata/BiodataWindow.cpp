@@ -38,7 +38,7 @@ QPushButton* listButton(QWidget* parent, const QString& name, const QString& tip
     QFont f = b->font();
     f.setBold(true);
     b->setFont(f);
-    b->setFixedWidth(24);
+    setButtonSize(b, QSize(24, 0));
     return b;
 }
 
@@ -52,14 +52,14 @@ BiodataWindow::~BiodataWindow() = default;
 
 void BiodataWindow::setUp()
 {
-    FormFrame frame(this, m_config.name, m_config.caption, FormFrame::Style::FixedDialog);
+    FormFrame frame(this, m_config.name, m_config.caption, FormFrame::Style::Dialog);
     Label1 = frame.addHeading(QStringLiteral("Label1"), m_config.heading, QStringLiteral("Picture1"));
     QVBoxLayout* body = frame.addBody(QMargins(8, 6, 8, 4), 6);
     buildHeader(body);
     buildTabs(body);
     buildCommandBar(frame);
     setUpGuard();
-    frame.setFixedSizeTwips(m_config.widthTwips, m_config.heightTwips);
+    frame.setClientSizeTwips(m_config.widthTwips, m_config.heightTwips);
     frame.centre();
     resetRecord();
     applyMode();
@@ -91,7 +91,7 @@ void BiodataWindow::buildHeader(QVBoxLayout* body)
     cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
     cmdSearch->setToolTip(QStringLiteral("Click to Search"));
     cmdSearch->setAutoDefault(false);
-    cmdSearch->setFixedWidth(30);
+    setButtonSize(cmdSearch, QSize(30, 0));
     txtFirmName = line("txtFirmName", "Name of the Firm", true);
     txtFName = line("txtFName", "Shareholder/Partner Name", true);
     cmdList = listButton(this, QStringLiteral("cmdList"),

@@ -95,7 +95,7 @@ void frmPerBioDataStaff::buildPersonalTab(QWidget* tab)
         txtMaxSize = new QLineEdit, "txtMaxSize", "Enter the Maximum size of Single project supervised");
     for (QLineEdit* e : {txtYrExp, txtAvgSize, txtMaxSize}) {
         e->setAlignment(Qt::AlignRight);
-        e->setFixedWidth(120);
+        setFieldWidthTwips(e, 1800);
     }
     for (const auto& [figure, column] : {std::pair{txtYrExp, "nYrsExp"}, std::pair{txtAvgSize, "nAvgSize"},
                                          std::pair{txtMaxSize, "nMaxSize"}})

@@ -154,7 +154,7 @@ void frmRegCriteriaWeights::buildGrids(QWidget* body)
         (*lbl)->setStyleSheet(QStringLiteral("color: #0000c0;"));
         *grid = new FlexGrid(body);
         (*grid)->setObjectName(QLatin1String(gridName));
-        (*grid)->setFixedHeight(twips(0, heightTwips).height());
+        (*grid)->setFixedHeight(twips(heightTwips, (*grid)->font()));
         (*grid)->setFixedRows(1);
         column->addWidget(*lbl);
         column->addWidget(*grid);

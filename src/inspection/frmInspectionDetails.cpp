@@ -96,7 +96,7 @@ frmInspectionDetails::frmInspectionDetails(QWidget* parent)
       m_projects(std::make_unique<Recordset>(cnVEK()))
 {
     FormFrame frame(this, QStringLiteral("frmInspectionDetails"), inspectiontext::kCaption,
-                    FormFrame::Style::FixedDialog);
+                    FormFrame::Style::Dialog);
     frame.addHeading(QStringLiteral("Label1"), inspectiontext::kCaption, QStringLiteral("Picture1"));
     Picture1 = frame.headingPanel();
     QVBoxLayout* body = frame.addBody({6, 4, 6, 4}, 4);

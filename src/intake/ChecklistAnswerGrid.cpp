@@ -78,8 +78,8 @@ void ChecklistAnswerGrid::fitColumns()
 {
     // Details and Remarks give up width first, down to a third of theirs, so that the grid does
     // not scroll sideways while the clerk answers and the item names stay whole.
-    constexpr int kTwipsPerPixel = 15;
-    const int room = m_grid->viewport()->width() * kTwipsPerPixel;
+    // The room in twips at the grid's font, as the widths are set.
+    const int room = int(m_grid->viewport()->width() * kTwipsPerPixel / twipsScale(m_grid->font()));
     if (room <= 0 || m_grid->cols() < kAnswerColumns)
         return;
     int fixed = 0;

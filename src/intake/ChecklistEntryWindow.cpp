@@ -89,7 +89,7 @@ void ChecklistEntryWindow::buildLower(const QStringList& hiddenColumns, bool wit
     txtRemarks = new QPlainTextEdit(this);
     txtRemarks->setObjectName(QStringLiteral("txtRemarks"));
     txtRemarks->setToolTip(QStringLiteral("Remarks (not stored)"));
-    txtRemarks->setFixedHeight(twips(600));
+    txtRemarks->setFixedHeight(twips(600, txtRemarks->font()));
     remarksLabel->setBuddy(txtRemarks);
     remarks->addWidget(remarksLabel, 0, Qt::AlignTop);
     remarks->addWidget(txtRemarks, 1);
@@ -130,9 +130,8 @@ void ChecklistEntryWindow::buildLower(const QStringList& hiddenColumns, bool wit
     m_guard->setReload([this] { readStoredAgain(); });
     connect(cmdCancel, &QPushButton::clicked, this, &ChecklistEntryWindow::cmdCancel_Click);
     connect(cmdGenerate, &QPushButton::clicked, this, &ChecklistEntryWindow::cmdGenerate_Click);
-    // A fixed border: the size the design gives, or what the layout needs when that is more.
+    // The size the design gives, or what the layout needs when that is more.
     m_frame->setSizeTwips(m_size.width(), m_size.height());
-    setFixedSize(size());
     m_frame.reset();
     setViewing();
 }

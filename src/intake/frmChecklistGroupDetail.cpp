@@ -53,7 +53,7 @@ void select(QComboBox* box, qint64 id)
 frmChecklistGroupDetail::frmChecklistGroupDetail(QWidget* parent) : QDialog(parent), m_store(cnVEK())
 {
     FormFrame frame(this, QStringLiteral("frmChecklistGroupDetail"), chkgrptext::kCaption,
-                    FormFrame::Style::FixedDialog);
+                    FormFrame::Style::Dialog);
     frame.setOuterMargins({}, 4);
     frame.addHeading(QStringLiteral("Label1"), chkgrptext::kCaption, QStringLiteral("Picture1"));
     QVBoxLayout* body = frame.addBody({8, 4, 8, 0}, 6);
@@ -74,7 +74,7 @@ frmChecklistGroupDetail::frmChecklistGroupDetail(QWidget* parent) : QDialog(pare
          {QStringLiteral("cmdPrint"), formtext::kPrintReport,
           QStringLiteral("Click to print the Checklist")}},
         look, {&cmdNew, &cmdEdit, &cmdDelete, &cmdSave, &cmdCancel, &cmdPrint});
-    frame.setFixedSizeTwips(9525, 5010);
+    frame.setClientSizeTwips(9525, 5010);
     frame.centre();
     buildCommands();
     open();

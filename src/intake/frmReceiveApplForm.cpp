@@ -84,7 +84,6 @@ frmReceiveApplForm::frmReceiveApplForm(QWidget* parent) : QWidget(parent), m_sto
     buildEntry(frame);
     buildCommandBar(frame);
     frame.setSizeTwips(6900, 5970);
-    setFixedSize(size());
     loadLists();
     setStage(Stage::Viewing);
     // At opening the search is offered although no receipt is typed yet (it asks for one).

@@ -27,7 +27,7 @@ const GridMasterConfig& frmCntrctClass::settings()
         c.name = s("frmCntrctClass");
         c.caption = c.heading = s("Contractor Class");
         c.sizeTwips = {4875, 3630};
-        c.centred = c.fixedSize = true;
+        c.centred = true;
         c.gridName = s("dgdCntrctClass");
         c.gridToolTip = s("Contractor Class Details");
         c.gridTwips = {4785, 2415};
@@ -219,7 +219,7 @@ const GridMasterConfig& frmCountryMaster::settings()
         c.name = s("frmCountryMaster");
         c.caption = c.heading = s("Country Master");
         c.sizeTwips = {6720, 3945};
-        c.centred = c.fixedSize = true;
+        c.centred = true;
         c.movable = false;
         c.gridName = s("dgdCountry");
         c.gridToolTip = s("Country Details");

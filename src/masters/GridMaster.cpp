@@ -36,8 +36,6 @@ frmGridMaster::frmGridMaster(const GridMasterConfig& config, QWidget* parent)
     buildGuard();
     if (m_config.sizeTwips.isValid())
         frame.setSizeTwips(m_config.sizeTwips.width(), m_config.sizeTwips.height());
-    if (m_config.fixedSize)
-        frame.fixSize();
     if (m_config.centred)
         frame.centre();
     if (!m_config.movable)
@@ -58,7 +56,8 @@ void frmGridMaster::buildGrid()
     m_grid->setObjectName(m_config.gridName);
     m_grid->setToolTip(m_config.gridToolTip);
     if (m_config.gridTwips.isValid())
-        m_grid->setMinimumSize(twips(m_config.gridTwips.width(), m_config.gridTwips.height()));
+        m_grid->setMinimumSize(
+            twips(m_config.gridTwips.width(), m_config.gridTwips.height(), m_grid->font()));
     m_body->addWidget(m_grid, 1);
 
     // Only the configured columns show, and only they can be edited.

@@ -86,10 +86,9 @@ struct GridMasterConfig
     QString caption; // window title
     QString heading; // Label1
     QSize sizeTwips;
-    // Where the window stands: centred on the screen (else where the system places it), of a
-    // fixed size, not movable.
+    // Where the window stands: centred on the screen (else where the system places it), not
+    // movable.
     bool centred = false;
-    bool fixedSize = false;
     bool movable = true;
     QString gridName;
     QString gridToolTip;

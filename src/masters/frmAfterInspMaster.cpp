@@ -17,7 +17,7 @@ const GridMasterConfig& frmAfterInspMaster::settings()
         c.caption = afterinsp::kCaption;
         c.heading = afterinsp::kHeading;
         c.sizeTwips = {7200, 4800};
-        c.centred = c.fixedSize = true;
+        c.centred = true;
         c.gridName = QStringLiteral("dgdCriteriaDetails");
         c.gridToolTip = QStringLiteral("Criteria Group Details");
         c.gridTwips = {7110, 2655};

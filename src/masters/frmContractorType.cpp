@@ -57,7 +57,7 @@ frmContractorType::frmContractorType(QWidget* parent)
     buildSubTypeGrid(body);
     buildCommandBar(frame);
     buildGuard();
-    frame.setFixedSizeTwips(7200, 6300);
+    frame.setClientSizeTwips(7200, 6300);
     frame.centre();
     loadTypes();
 }
@@ -83,7 +83,7 @@ void frmContractorType::buildHeader(QVBoxLayout* body)
     txtMaxClasses->setMaxLength(2);
     txtMaxClasses->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,2}")), txtMaxClasses));
-    txtMaxClasses->setFixedWidth(40);
+    setFieldWidthTwips(txtMaxClasses, 600);
     txtMaxClasses->installEventFilter(this);
     Label4->setBuddy(txtMaxClasses);
     chkActive = new QCheckBox(QStringLiteral("Active ? :"), this);

@@ -55,7 +55,7 @@ frmControl::frmControl(QWidget* parent) : QDialog(parent), m_store(cnVEK())
     buildCommandBar(frame);
     buildGuard();
     // A fixed dialog, somewhat wider than 7140 twips so that the module column fits beside the others.
-    frame.setFixedSizeTwips(8100, 6030);
+    frame.setClientSizeTwips(8100, 6030);
     frame.centre();
     loadTypes();
     FillControlGrid();

@@ -17,7 +17,7 @@ const GridMasterConfig& frmRegion::settings()
         c.name = QStringLiteral("frmRegion");
         c.caption = c.heading = region::kCaption;
         c.sizeTwips = {5100, 4500};
-        c.centred = c.fixedSize = true;
+        c.centred = true;
         c.movable = false;
         c.gridName = QStringLiteral("dgdRegion");
         c.gridToolTip = QStringLiteral("Region Details");
@@ -50,7 +50,7 @@ frmRegion::frmRegion(QWidget* parent) : frmGridMaster(settings(), parent), dgdRe
     layout->setContentsMargins(0, 0, 0, 0);
     lblCountry = new QLabel(region::kCountryLabel, row);
     lblCountry->setObjectName(QStringLiteral("lblCountry"));
-    QFont bold(QStringLiteral("Arial"), 9);
+    QFont bold = formFont(9);
     bold.setBold(true);
     lblCountry->setFont(bold);
     dcbCountry = new DataCombo(row);

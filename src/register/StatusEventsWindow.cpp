@@ -21,7 +21,6 @@ GridMasterConfig StatusEventsWindow::baseSettings(EventSource source)
     using Col = GridMasterConfig::Column;
     GridMasterConfig c;
     c.centred = true;
-    c.fixedSize = true;
     c.gridName = QStringLiteral("dgdCtrStatus");
     c.gridToolTip = QStringLiteral("Contractor Status Details");
     c.toolTips = {QStringLiteral("Click to ADD a row"), QStringLiteral("Click to EDIT the row"),
@@ -61,7 +60,7 @@ void StatusEventsWindow::buildFilter()
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    QFont bold(QStringLiteral("Arial"), 9);
+    QFont bold = formFont(9);
     bold.setBold(true);
     lblKind = new QLabel(statustext::kKindLabel, row);
     lblKind->setObjectName(QStringLiteral("lblKind"));

@@ -61,8 +61,7 @@ qint64 chosenId(const DataCombo* combo)
 
 frmChangeInfo::frmChangeInfo(QWidget* owner) : QDialog(owner)
 {
-    FormFrame frame(this, QStringLiteral("frmChangeInfo"), changeinfo::kCaption,
-                    FormFrame::Style::FixedDialog);
+    FormFrame frame(this, QStringLiteral("frmChangeInfo"), changeinfo::kCaption, FormFrame::Style::Dialog);
     Label1 = frame.addHeading(QStringLiteral("Label1"), changeinfo::kCaption, QStringLiteral("Picture1"));
     QVBoxLayout* body = frame.addBody(QMargins(8, 8, 8, 4), 8);
 
@@ -73,10 +72,10 @@ frmChangeInfo::frmChangeInfo(QWidget* owner) : QDialog(owner)
     fitReferenceBox(txtRefNo);
     cmdList = named(new QPushButton(this), "cmdList", QStringLiteral("Click to Select the Reference No."));
     cmdList->setIcon(pickListIcon());
-    cmdList->setFixedSize(24, 22);
+    setButtonSize(cmdList, QSize(24, 22));
     cmdSearch = named(new QPushButton(this), "cmdSearch", QStringLiteral("Click to Search"));
     cmdSearch->setIcon(searchIcon());
-    cmdSearch->setFixedSize(30, 22);
+    setButtonSize(cmdSearch, QSize(30, 22));
     for (QPushButton* b : {cmdList, cmdSearch})
         b->setAutoDefault(false);
     Label4->setBuddy(txtRefNo);
@@ -102,7 +101,7 @@ frmChangeInfo::frmChangeInfo(QWidget* owner) : QDialog(owner)
          {QStringLiteral("cmdSave"), formtext::kSave, QStringLiteral("Click to Save the record")},
          {QStringLiteral("cmdCancel"), formtext::kCancel, QStringLiteral("Click to Cancel the entry")}},
         look, {&cmdEdit, &cmdSave, &cmdCancel});
-    frame.setFixedSizeTwips(5910, 5490);
+    frame.setClientSizeTwips(5910, 5490);
     frame.centre();
 
     fillCombos();
@@ -155,7 +154,7 @@ void frmChangeInfo::buildFields(QGroupBox* frame)
     for (int r = 0; r < 6; ++r) {
         rows[r].first->setBuddy(rows[r].second);
         grid->addWidget(rows[r].first, r, 0);
-        rows[r].second->setFixedWidth(widths[r] / 15);
+        setFieldWidthTwips(rows[r].second, widths[r]);
         grid->addWidget(rows[r].second, r, 1, Qt::AlignLeft);
     }
     grid->setColumnStretch(1, 1);

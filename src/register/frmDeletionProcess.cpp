@@ -59,7 +59,7 @@ frmDeletionProcess::frmDeletionProcess(QWidget* parent) : QWidget(parent)
     dgdDeleteContractor->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (int c = 0; c < 8; ++c) {
         m_columns->setHeaderData(c, Qt::Horizontal, QString::fromLatin1(columns[c].first));
-        dgdDeleteContractor->setColumnWidth(c, columns[c].second / 15);
+        dgdDeleteContractor->setColumnWidth(c, twips(columns[c].second, dgdDeleteContractor->font()));
     }
     body->addWidget(dgdDeleteContractor, 1);
 
@@ -75,7 +75,7 @@ frmDeletionProcess::frmDeletionProcess(QWidget* parent) : QWidget(parent)
         look, {&Command3, &cmdCancel});
     Command3->setEnabled(false);
     cmdCancel->setEnabled(false);
-    frame.setFixedSizeTwips(11385, 6405);
+    frame.setClientSizeTwips(11385, 6405);
 
     connect(cmdSearch, &QPushButton::clicked, this, &frmDeletionProcess::cmdSearch_Click);
 }

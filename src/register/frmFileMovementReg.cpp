@@ -52,7 +52,7 @@ const GridMasterConfig& frmFileMovementReg::settings()
         c.name = QStringLiteral("frmFileMovementReg");
         c.caption = c.heading = filetext::kCaption;
         c.sizeTwips = {11400, 6315};
-        c.centred = c.fixedSize = true;
+        c.centred = true;
         c.gridName = QStringLiteral("dgdFileMvt");
         c.gridToolTip = QStringLiteral("File Movement Details");
         c.toolTips = {QStringLiteral("Click to ADD a row"), QStringLiteral("Click to EDIT the row"),
@@ -126,7 +126,7 @@ void frmFileMovementReg::buildHeader()
     auto label = [box](const char* name, const QString& text) {
         auto* l = new QLabel(text, box);
         l->setObjectName(QLatin1String(name));
-        QFont bold(QStringLiteral("Arial"), 9);
+        QFont bold = formFont(9);
         bold.setBold(true);
         l->setFont(bold);
         return l;

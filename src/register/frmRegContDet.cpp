@@ -58,7 +58,7 @@ frmRegContDet::frmRegContDet(QWidget* parent) : QDialog(parent), m_details(cnVEK
 {
     m_details.setUntouchedProfileColumns({QStringLiteral("dDateOfIncorp")});
     FormFrame frame(this, QStringLiteral("frmRegContDet"), regcontdettext::kCaption,
-                    FormFrame::Style::FixedDialog);
+                    FormFrame::Style::Dialog);
     frame.addHeading(QStringLiteral("Label1"), regcontdettext::kCaption, QStringLiteral("Picture1"));
     QVBoxLayout* body = frame.addBody({6, 4, 6, 4}, 4);
     buildHeader(body);

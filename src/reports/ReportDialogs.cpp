@@ -54,7 +54,7 @@ ReportDialog::ReportDialog(QWidget* owner, const QString& name, const QString& c
                            int heightTwips)
     : QDialog(owner)
 {
-    FormFrame frame(this, name, caption, FormFrame::Style::FixedDialog);
+    FormFrame frame(this, name, caption, FormFrame::Style::Dialog);
     frame.setOuterMargins({10, 8, 10, 10}, 8);
     lblLabel = frame.addHeading(QStringLiteral("lblLabel"), reportdlg::kHeading);
 
@@ -87,7 +87,7 @@ ReportDialog::ReportDialog(QWidget* owner, const QString& name, const QString& c
     cmdOK->setDefault(true);
     cmdOK->setAutoDefault(true);
 
-    frame.setFixedSizeTwips(widthTwips, heightTwips);
+    frame.setClientSizeTwips(widthTwips, heightTwips);
     connect(cmdOK, &QPushButton::clicked, this, &ReportDialog::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &ReportDialog::cmdCancel_Click);
 }
@@ -258,7 +258,7 @@ frmContDetrpt::frmContDetrpt(QWidget* owner)
     cmdList->setToolTip(reportdlg::kListTip);
     cmdList->setIcon(pickListIcon());
     cmdList->setAutoDefault(false);
-    cmdList->setFixedWidth(28);
+    setButtonSize(cmdList, QSize(28, 0));
     lbl2 = rowLabel(reportdlg::kDestinationLabel, "lbl2", fraRows);
     txtName = new QLineEdit(fraRows);
     txtName->setObjectName(QStringLiteral("txtName"));

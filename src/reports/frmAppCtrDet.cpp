@@ -78,8 +78,7 @@ QGroupBox* boldFrame(const char* name, const QString& caption, QWidget* parent)
 } // namespace
 
 frmAppCtrDet::frmAppCtrDet(QWidget* parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmAppCtrDet"));
     setWindowTitle(QStringLiteral("Application / Contractor Statuses"));
@@ -95,12 +94,12 @@ frmAppCtrDet::frmAppCtrDet(QWidget* parent)
     txtFirmName->setObjectName(QStringLiteral("txtFirmName"));
     txtFirmName->setReadOnly(true);
     txtFirmName->setToolTip(QStringLiteral("Name of the Firm"));
-    txtFirmName->setFixedWidth(twips(5670));
+    setFieldWidthTwips(txtFirmName, 5670);
     cmdList = new QPushButton(nameFrame);
     cmdList->setObjectName(QStringLiteral("cmdList"));
     cmdList->setIcon(pickListIcon());
     cmdList->setToolTip(QStringLiteral("Click to Select the Reference No."));
-    cmdList->setFixedSize(twips(240 + 60, 315));
+    setButtonSize(cmdList, twips(240 + 60, 315));
     nameRow->addWidget(nameLabel);
     nameRow->addWidget(txtFirmName);
     nameRow->addWidget(cmdList);
@@ -130,7 +129,7 @@ frmAppCtrDet::frmAppCtrDet(QWidget* parent)
     cmdCancel = new QPushButton(QStringLiteral("C&lose"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setToolTip(QStringLiteral("Click to CANCEL the record"));
-    cmdCancel->setFixedSize(twips(855, 495));
+    setButtonSize(cmdCancel, twips(855, 495));
 
     auto* grids = new QHBoxLayout;
     grids->addWidget(framApplDet);
@@ -139,7 +138,8 @@ frmAppCtrDet::frmAppCtrDet(QWidget* parent)
     layout->addWidget(nameFrame);
     layout->addLayout(grids, 1);
     layout->addWidget(cmdCancel, 0, Qt::AlignRight);
-    setFixedSize(twips(11640, 8400));
+    setClientSizeTwips(this, 11640, 8400);
+    placeWithinArea(this);
     centreOnScreen(this);
 
     connect(cmdList, &QPushButton::clicked, this, &frmAppCtrDet::cmdList_Click);

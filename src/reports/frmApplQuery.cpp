@@ -19,8 +19,7 @@
 namespace vek {
 
 frmApplQuery::frmApplQuery(QWidget* parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmApplQuery"));
     setWindowTitle(QString());
@@ -56,7 +55,8 @@ frmApplQuery::frmApplQuery(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(fraQuery, 1);
     layout->addLayout(buttons);
-    setFixedSize(twips(9015, 4905));
+    setClientSizeTwips(this, 9015, 4905);
+    placeWithinArea(this);
     centreOnScreen(this);
     connect(cmdGenerate, &QPushButton::clicked, this, &frmApplQuery::cmdGenerate_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmApplQuery::cmdCancel_Click);

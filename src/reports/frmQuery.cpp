@@ -49,8 +49,7 @@ bool chosenId(DataCombo* box, const QString& caption, std::optional<qint64>* id)
 } // namespace
 
 frmQuery::frmQuery(QWidget* parent)
-    : QWidget(parent,
-              Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmQuery"));
     setWindowTitle(QStringLiteral("Query"));
@@ -135,7 +134,8 @@ frmQuery::frmQuery(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblHeading);
     layout->addWidget(SSTabEvalInspAppDetails, 1);
-    setFixedSize(twips(9690, 5880));
+    setClientSizeTwips(this, 9690, 5880);
+    placeWithinArea(this);
     SSTabEvalInspAppDetails->setCurrentIndex(0);
 
     connect(cmdPrint, &QPushButton::clicked, this, &frmQuery::cmdPrint_Click);

@@ -40,8 +40,7 @@ QComboBox* criteriaBox(const char* name, QWidget* parent)
 } // namespace
 
 frmReport::frmReport(QWidget* parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmReport"));
     setWindowTitle(QStringLiteral("Registered Contractors"));
@@ -122,7 +121,8 @@ frmReport::frmReport(QWidget* parent)
     layout->addWidget(lblHeading);
     layout->addWidget(ssTabRegCont, 1);
     layout->addWidget(cmdCancel, 0, Qt::AlignHCenter);
-    setFixedSize(twips(6390, 6765));
+    setClientSizeTwips(this, 6390, 6765);
+    placeWithinArea(this);
     centreOnScreen(this);
     ssTabRegCont->setCurrentIndex(0);
 

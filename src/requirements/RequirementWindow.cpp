@@ -96,7 +96,7 @@ void RequirementWindow::buildHeader()
     Label4->setObjectName(QStringLiteral("Label4"));
     cmbContType = new QComboBox(this);
     cmbContType->setObjectName(QStringLiteral("cmbContType"));
-    cmbContType->setMinimumWidth(2500 / FlexGrid::kTwipsPerPixel);
+    cmbContType->setMinimumWidth(twips(2500, cmbContType->font()));
     Label4->setBuddy(cmbContType);
     header->addStretch(1);
     header->addWidget(Label4);

@@ -40,7 +40,7 @@ void frmTypeClassAmountLimitPerContract::buildHeader()
     dcbCurrency = new QComboBox(this);
     dcbCurrency->setObjectName(QStringLiteral("dcbCurrency"));
     dcbCurrency->setToolTip(QStringLiteral("Choose the Currency"));
-    dcbCurrency->setMinimumWidth(2295 / FlexGrid::kTwipsPerPixel);
+    dcbCurrency->setMinimumWidth(twips(2295, dcbCurrency->font()));
     header->addStretch(1);
     header->addWidget(Label2);
     header->addWidget(dcbCurrency);

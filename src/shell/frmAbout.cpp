@@ -23,8 +23,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, qreal poin
 {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(points);
+    QFont f = formFont(points);
     f.setBold(bold);
     l->setFont(f);
     QPalette p = l->palette();
@@ -37,14 +36,14 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, qreal poin
 
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
 {
-    FormFrame frame(this, QStringLiteral("frmAbout"), kCaption, FormFrame::Style::FixedDialog);
+    FormFrame frame(this, QStringLiteral("frmAbout"), kCaption, FormFrame::Style::Dialog);
     frame.setOuterMargins({twips(90), twips(210), twips(210), twips(150)}, twips(90));
 
     picIcon = new QLabel(this);
     picIcon->setObjectName(QStringLiteral("picIcon"));
     setWindowIcon(programIcon());
-    picIcon->setPixmap(programIcon().pixmap(twips(540), twips(540)));
-    picIcon->setFixedSize(twips(540), twips(540));
+    picIcon->setPixmap(programIcon().pixmap(twips(540, font()), twips(540, font())));
+    picIcon->setFixedSize(twips(540, font()), twips(540, font()));
 
     const QColor blue(0, 0, 0xC0);
     lblTitle = label(this, "lblTitle", kTitle, 12, true, blue);
@@ -65,10 +64,10 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     cmdOK = new QPushButton(kOk, this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setDefault(true);
-    cmdOK->setFixedSize(twips(1260), twips(345));
+    setButtonSize(cmdOK, twips(1260, 345));
     cmdSysInfo = new QPushButton(kSysInfo, this);
     cmdSysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
-    cmdSysInfo->setFixedSize(twips(1260), twips(345));
+    setButtonSize(cmdSysInfo, twips(1260, 345));
 
     // Icon and identification at the top, an etched line, then the warning beside the buttons.
     auto* top = new QGridLayout;
@@ -96,7 +95,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     frame.layout()->addWidget(Line1);
     frame.layout()->addLayout(bottom, 1);
 
-    frame.setFixedSizeTwips(5715, 3555);
+    frame.setClientSizeTwips(5715, 3555);
     frame.centre();
 
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);

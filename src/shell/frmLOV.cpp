@@ -107,7 +107,7 @@ ListOfValues::ListOfValues(QWidget* parent)
     Label1->setBuddy(txtFind);
     for (QPushButton* b : {cmdFind, cmdOK, cmdCancel}) {
         b->setAutoDefault(false);
-        b->setFixedSize(57, 27);
+        setButtonSize(b, QSize(57, 27));
     }
     cmdFind->setDefault(true); // Enter in the find box finds
     cmdOK->setAutoDefault(true);
@@ -421,12 +421,12 @@ frmLOV::frmLOV(QWidget* owner) : QDialog(owner)
 {
     // The window's font first: the list's controls are made in it, not made and then changed to
     // it one by one (each change lays the grid out again).
-    FormFrame frame(this, QStringLiteral("frmLOV"), lovtext::kCaption, FormFrame::Style::FixedDialog);
+    FormFrame frame(this, QStringLiteral("frmLOV"), lovtext::kCaption, FormFrame::Style::Dialog);
     ListOfValues1 = new ListOfValues(this);
     ListOfValues1->setObjectName(QStringLiteral("ListOfValues1"));
     setModal(true);
     frame.layout()->addWidget(ListOfValues1);
-    frame.setFixedSizeTwips(4290, 4290);
+    frame.setClientSizeTwips(4290, 4290);
     frame.centre();
     connect(ListOfValues1, &ListOfValues::closeRequested, this, [this] { done(QDialog::Accepted); });
     ListOfValues1->initialize();

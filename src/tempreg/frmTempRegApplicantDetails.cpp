@@ -74,7 +74,7 @@ frmTempRegApplicantDetails::frmTempRegApplicantDetails(QWidget* parent)
       m_groups(std::make_unique<Recordset>(cnVEK()))
 {
     FormFrame frame(this, QStringLiteral("frmTempRegApplicantDetails"), tempregtext::kCaption,
-                    FormFrame::Style::FixedDialog);
+                    FormFrame::Style::Dialog);
     frame.addHeading(QStringLiteral("Label1"), tempregtext::kCaption, QStringLiteral("Picture1"));
     Picture1 = frame.headingPanel();
     QVBoxLayout* body = frame.addBody({6, 4, 6, 4}, 4);

@@ -60,7 +60,7 @@ QPushButton* makeListButton(const char* name, QWidget* parent)
     button->setIcon(pickListIcon());
     button->setToolTip(QStringLiteral("Click to Select the Reference No."));
     button->setAutoDefault(false);
-    button->setFixedSize(26, 22);
+    setButtonSize(button, QSize(26, 22));
     return button;
 }
 
@@ -107,7 +107,7 @@ void fillReferenceFrame(QGroupBox* frame, QLineEdit* ref, QPushButton* list, QPl
 frmTransCtrDet::frmTransCtrDet(QWidget* owner) : QDialog(owner)
 {
     FormFrame frame(this, QStringLiteral("frmTransCtrDet"), xtext::transfer::kCaption,
-                    FormFrame::Style::FixedDialog);
+                    FormFrame::Style::Dialog);
     lblHeading =
         frame.addHeading(QStringLiteral("lblHeading"), xtext::transfer::kCaption, QStringLiteral("picTitle"));
     QVBoxLayout* body = frame.addBody(QMargins(8, 6, 8, 4), 6);
@@ -125,7 +125,7 @@ frmTransCtrDet::frmTransCtrDet(QWidget* owner) : QDialog(owner)
                         look, {&cmdTrans, &cmdCancel});
     cmdTrans->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
     cmdCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    frame.setFixedSizeTwips(10200, 6840);
+    frame.setClientSizeTwips(10200, 6840);
     frame.centre();
 
     connect(cmdList, &QPushButton::clicked, this, &frmTransCtrDet::cmdList_Click);

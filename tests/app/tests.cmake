@@ -26,3 +26,5 @@ vek_add_test(tst_sharedmasterlists LABEL app UNITY_GROUP sharedmasterlists SOURC
     inspection/InspectionFixture.h inspection/InspectionWindowDriver.h DEPENDS vek_inspection vek_criteria
     vek_requirements)
 vek_add_test(tst_afterabox LABEL app SOURCES app/tst_afterabox.cpp support/EveryWindow.h support/GeneratedOffice.h DEPENDS vek_generator)
+vek_add_test(tst_everywindowfits LABEL app UNITY_GROUP everywindowfits SOURCES app/tst_everywindowfits.cpp
+    support/EveryWindow.h DEPENDS vek_reports)

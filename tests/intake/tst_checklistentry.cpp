@@ -1132,7 +1132,7 @@ void TestChecklistEntry::theAnswerColumnsFitTheGridAndTheItemsReadWhole()
         QVERIFY2(
             shown <= g->viewport()->width(),
             qPrintable(QStringLiteral("%1 px of columns in %2 px").arg(shown).arg(g->viewport()->width())));
-        QCOMPARE(g->columnWidth(ChecklistAnswerGrid::kItem), twips(3000));
+        QCOMPARE(g->columnWidth(ChecklistAnswerGrid::kItem), twips(3000, g->font()));
         QCOMPARE(g->horizontalScrollBar()->maximum(), 0);
     }
 }

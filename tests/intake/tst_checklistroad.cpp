@@ -122,7 +122,7 @@ private slots:
     }
 
     void defineReceiveCheckAndWriteTheShortfallLetter();
-    void aPreviewStandsInFrontOfItsWindowAndAFixedWindowKeepsItsSize();
+    void aPreviewStandsInFrontOfItsWindowAndAWindowOpenedAfterItShowsWhole();
 
 private:
     QTemporaryDir m_dir;
@@ -249,7 +249,7 @@ void TestChecklistRoad::defineReceiveCheckAndWriteTheShortfallLetter()
 // Print Report of the modal checklist definitions: the preview opens in front of the window that
 // asked, modal to it, and answers at once. A maximised preview in the work area leaves the receipt
 // window, opened after it, at its own size.
-void TestChecklistRoad::aPreviewStandsInFrontOfItsWindowAndAFixedWindowKeepsItsSize()
+void TestChecklistRoad::aPreviewStandsInFrontOfItsWindowAndAWindowOpenedAfterItShowsWhole()
 {
     insertHeader(3, QStringLiteral("LOC1"), 11, 1, 101, QDate(2026, 3, 1));
     insertMark(3, 1, 1001, 2, QStringLiteral("Y"));
@@ -306,11 +306,17 @@ void TestChecklistRoad::aPreviewStandsInFrontOfItsWindowAndAFixedWindowKeepsItsS
     QVERIFY(receiptSub && receiptSub != previewSub);
     QWidget* receipt = receiptSub->widget();
     QCOMPARE(receipt->objectName(), QStringLiteral("frmReceiveApplForm"));
-    VEK_TRY_VERIFY(!receiptSub->isMaximized());
-    QCOMPARE(receipt->size(), receipt->minimumSize());
-    QCOMPARE(receipt->minimumSize(), receipt->maximumSize());
-    // Its frame too: the form does not float in a frame of the work area's size.
-    VEK_TRY_COMPARE(receiptSub->size(), receipt->size().grownBy(receiptSub->contentsMargins()));
+    // A window of no fixed size shows as the work area shows its windows, whole: never smaller than
+    // its layout needs, its commands in the work area.
+    QCoreApplication::processEvents();
+    QVERIFY(receipt->width() >= receipt->minimumSizeHint().width() &&
+            receipt->height() >= receipt->minimumSizeHint().height());
+    const QRect area(main.mdiArea->viewport()->mapToGlobal(QPoint(0, 0)), main.mdiArea->viewport()->size());
+    for (const char* command : {"cmdNew", "cmdSave", "cmdCancel"}) {
+        auto* button = receipt->findChild<QPushButton*>(QLatin1String(command));
+        QVERIFY(button && button->isVisible());
+        QVERIFY2(area.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())), command);
+    }
     checklistRoadShootScreen(&main, QStringLiteral("receipt-after-a-preview"));
     previewSub->close();
 }

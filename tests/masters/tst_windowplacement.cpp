@@ -1,7 +1,7 @@
 // Where the reference-data windows stand as the window manager shows them: opened from the main
-// window's menu on a real X display, each is centred on the screen or placed by the system, fixed
-// in size or not, movable or not, owned by the main window (no task-bar entry of its own) and
-// without minimise and maximise.
+// window's menu on a real X display, each is centred on the screen or placed by the system, of no
+// fixed size, movable or not, owned by the main window (no task-bar entry of its own) and without
+// minimise and maximise.
 
 #include "MasterSql.h"
 #include "TestSupport.h"
@@ -150,27 +150,25 @@ void TestWindowPlacement::modalWindowsStandAsDesigned_data()
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("centred");
-    QTest::addColumn<bool>("fixed");
     QTest::addColumn<bool>("movable");
     QTest::addColumn<bool>("sized"); // the dialog has the size of the window shown in it
-    auto row = [](const char* name, const char* item, const char* caption, bool centred, bool fixed,
-                  bool movable, bool sized = true) {
-        QTest::newRow(name) << QString::fromLatin1(item) << QString::fromLatin1(caption) << centred << fixed
-                            << movable << sized;
+    auto row = [](const char* name, const char* item, const char* caption, bool centred, bool movable,
+                  bool sized = true) {
+        QTest::newRow(name) << QString::fromLatin1(item) << QString::fromLatin1(caption) << centred << movable
+                            << sized;
     };
-    row("contractor classes: centred, fixed", "mnuContrcClass", "Contractor Class", true, true, true);
-    row("documents: where the system puts it", "mnuMasDoc", "Document Master", false, false, true);
-    row("categories: centred", "mnuContracCat", "Contractor Category", true, false, true);
-    row("countries: centred, fixed, not movable", "mnuCountry", "Country Master", true, true, false);
-    row("qualifications: centred", "mnuQualificationMaster", "Qualification Master", true, false, true);
-    row("company registration status: centred", "frmMRegStatus", "Company Registration Status", true, false,
-        true);
-    row("after-inspection items: centred, fixed", "mnuCritGrpDtlAfterInsp",
-        "Criteria Group Detail - Inspection", true, true, true);
-    row("regions: centred, fixed, not movable", "mnuRegion", "Region", true, true, false);
-    row("contractor types: centred, fixed", "mnuContrcTypes", "Contractor Type", true, true, true);
-    row("control numbers: centred, fixed", "mnuregCntrlMstr", "Control Form", true, true, true);
-    row("about box: centred, fixed", "mnuVEKAbout", "About Registration Module", true, true, true, false);
+    row("contractor classes: centred", "mnuContrcClass", "Contractor Class", true, true);
+    row("documents: where the system puts it", "mnuMasDoc", "Document Master", false, true);
+    row("categories: centred", "mnuContracCat", "Contractor Category", true, true);
+    row("countries: centred, not movable", "mnuCountry", "Country Master", true, false);
+    row("qualifications: centred", "mnuQualificationMaster", "Qualification Master", true, true);
+    row("company registration status: centred", "frmMRegStatus", "Company Registration Status", true, true);
+    row("after-inspection items: centred", "mnuCritGrpDtlAfterInsp", "Criteria Group Detail - Inspection",
+        true, true);
+    row("regions: centred, not movable", "mnuRegion", "Region", true, false);
+    row("contractor types: centred", "mnuContrcTypes", "Contractor Type", true, true);
+    row("control numbers: centred", "mnuregCntrlMstr", "Control Form", true, true);
+    row("about box: centred", "mnuVEKAbout", "About Registration Module", true, true, false);
 }
 
 void TestWindowPlacement::modalWindowsStandAsDesigned()
@@ -178,7 +176,6 @@ void TestWindowPlacement::modalWindowsStandAsDesigned()
     QFETCH(QString, item);
     QFETCH(QString, caption);
     QFETCH(bool, centred);
-    QFETCH(bool, fixed);
     QFETCH(bool, movable);
     QFETCH(bool, sized);
 
@@ -187,7 +184,8 @@ void TestWindowPlacement::modalWindowsStandAsDesigned()
     QCOMPARE(seen.title, caption);
     QVERIFY(seen.owned);
     QVERIFY(!seen.minMax);
-    QCOMPARE(seen.fixed, fixed);
+    // No window is of a fixed size: the clerk may make it larger.
+    QVERIFY(!seen.fixed);
     // A window the main window shows in a dialog of its own keeps its designed size there (or
     // what its layout needs, when that is more).
     if (sized) {

@@ -679,7 +679,7 @@ void TestDetailGrid::theViewOpensTheMenuAsTheRightButtonGoesDown()
     // Hidden columns stay hidden, widths come in twips.
     QVERIFY(view.isColumnHidden(g.col("npSno")));
     QVERIFY(view.isColumnHidden(g.col("nfkQualId")));
-    QCOMPARE(view.columnWidth(g.col("vName")), 2000 / 15);
+    QCOMPARE(view.columnWidth(g.col("vName")), twips(2000, view.font()));
 
     // The left button opens nothing; the right one opens the menu as it goes down.
     const QPoint cell = view.visualRect(g.model.index(0, g.col("vName"))).center();

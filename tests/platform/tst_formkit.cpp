@@ -12,11 +12,14 @@
 #include "platform/ui/TextBoxes.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFontInfo>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -26,12 +29,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest/qtestspontaneevent.h>
+#include <memory>
 
 using namespace vek;
 using namespace vek::test;
@@ -141,6 +146,49 @@ public:
     }
 };
 
+// While it lives, the desktop's font (the application's) is `font`; the one before comes back after.
+class DesktopFont
+{
+public:
+    explicit DesktopFont(const QFont& font) : m_before(QApplication::font()) { QApplication::setFont(font); }
+    ~DesktopFont() { QApplication::setFont(m_before); }
+    DesktopFont(const DesktopFont&) = delete;
+    DesktopFont& operator=(const DesktopFont&) = delete;
+
+private:
+    QFont m_before;
+};
+
+// A font of `pixels` pixels high at the standard 96 dpi, given in points as a desktop gives it.
+QFont fontOfPixels(int pixels)
+{
+    QFont f = QApplication::font();
+    f.setPointSizeF(pixels * 72.0 / 96.0);
+    return f;
+}
+
+// A window of the frame with a heading, `fields` text boxes in its body and New and Save in its
+// command bar, `twips` its designed size.
+std::unique_ptr<QWidget> framedWindow(int fields, const QSize& twipsSize)
+{
+    auto window = std::make_unique<QWidget>();
+    FormFrame frame(window.get(), QStringLiteral("frmTall"), QStringLiteral("Tall"), FormFrame::Style::Child);
+    frame.addHeading(QStringLiteral("Label1"), QStringLiteral("Tall"), QStringLiteral("Picture1"));
+    QVBoxLayout* body = frame.addBody({8, 8, 8, 8}, 6);
+    for (int i = 0; i < fields; ++i) {
+        auto* box = new QLineEdit(window.get());
+        box->setObjectName(QStringLiteral("txtField%1").arg(i));
+        body->addWidget(box);
+    }
+    FormFrame::BarLook look;
+    look.panelName = QStringLiteral("Picture2");
+    frame.addCommandBar(
+        {{QStringLiteral("cmdNew"), formtext::kNew, {}}, {QStringLiteral("cmdSave"), formtext::kSave, {}}},
+        look);
+    frame.setClientSizeTwips(twipsSize.width(), twipsSize.height());
+    return window;
+}
+
 } // namespace
 
 class TestFormKit : public QObject
@@ -156,6 +204,13 @@ private slots:
     void barPlacesItsButtons();
     void placementActsOnTheWindowTheUserSees_data();
     void placementActsOnTheWindowTheUserSees();
+    void formsTakeTheDesktopsFontSize_data();
+    void formsTakeTheDesktopsFontSize();
+    void aWindowStartsAtItsDesignInTheProportionOfItsFontAndGrows_data();
+    void aWindowStartsAtItsDesignInTheProportionOfItsFontAndGrows();
+    void aWindowLargerThanItsAreaOpensWithinItWithItsCommandsInView_data();
+    void aWindowLargerThanItsAreaOpensWithinItWithItsCommandsInView();
+    void aBarOfButtonsSharingItsWidthNeverSqueezesACaption();
 
     void modesAndActions_data();
     void modesAndActions();
@@ -199,7 +254,7 @@ void TestFormKit::twipsRoundToPixels()
 void TestFormKit::frameBuildsTheChromeInOrder()
 {
     QDialog w;
-    FormFrame frame(&w, QStringLiteral("frmX"), QStringLiteral("Caption X"), FormFrame::Style::FixedDialog);
+    FormFrame frame(&w, QStringLiteral("frmX"), QStringLiteral("Caption X"), FormFrame::Style::Dialog);
     QLabel* heading =
         frame.addHeading(QStringLiteral("Label3"), QStringLiteral("Heading X"), QStringLiteral("Picture1"));
     frame.addBody({8, 8, 8, 6}, 8)->addWidget(new QLineEdit(&w));
@@ -211,19 +266,17 @@ void TestFormKit::frameBuildsTheChromeInOrder()
                             look);
     QPushButton* extra =
         frame.addCommand({QStringLiteral("cmdNavigate(0)"), QString(), QStringLiteral("First")});
-    frame.setFixedSizeTwips(7200, 6300);
+    frame.setClientSizeTwips(7200, 6300);
 
     QCOMPARE(w.objectName(), QStringLiteral("frmX"));
     QCOMPARE(w.windowTitle(), QStringLiteral("Caption X"));
-    QVERIFY(w.windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
-    QCOMPARE(w.size(), QSize(480, 420));
-    QCOMPARE(w.minimumSize(), w.maximumSize());
+    QCOMPARE(w.size(), twips(7200, 6300, w.font()));
 
     // The heading sits in its panel at the top, the bar in its panel at the bottom.
     QCOMPARE(heading->parentWidget()->objectName(), QStringLiteral("Picture1"));
     QCOMPARE(heading->text(), QStringLiteral("Heading X"));
-    QCOMPARE(heading->font().pointSizeF(), 14.25);
+    QCOMPARE(heading->font().pointSizeF(), QApplication::font().pointSizeF() * 14.25 / 8.25);
     QCOMPARE(heading->palette().color(QPalette::WindowText), QColor(0, 0, 0xC0));
     QCOMPARE(frame.layout()->itemAt(0)->widget(), frame.headingPanel());
     QCOMPARE(frame.layout()->itemAt(frame.layout()->count() - 1)->widget(), frame.commandPanel());
@@ -281,12 +334,11 @@ void TestFormKit::placementActsOnTheWindowTheUserSees_data()
 void TestFormKit::placementActsOnTheWindowTheUserSees()
 {
     QFETCH(QString, host);
-    // A sizable window made fixed, centred and not movable, shown as the shell shows windows.
+    // A window centred and not movable, shown as the shell shows windows.
     auto* window = new QWidget;
     FormFrame frame(window, QStringLiteral("frmZ"), QStringLiteral("Z"), FormFrame::Style::Child);
     frame.addBody({}, 0)->addWidget(new QLabel(QStringLiteral("body"), window));
     frame.setSizeTwips(4500, 3000);
-    frame.fixSize();
     frame.centre();
     frame.keepInPlace();
     const QSize designed = window->size();
@@ -325,13 +377,180 @@ void TestFormKit::placementActsOnTheWindowTheUserSees()
     QVERIFY(QTest::qWaitForWindowExposed(seen->window(), kWaitMs));
 
     QCOMPARE(window->size(), designed);
-    QCOMPARE(seen->minimumSize(), seen->maximumSize());
+    // No window is of a fixed size: the user may make it larger.
+    QVERIFY(seen->maximumSize().width() > seen->width() && seen->maximumSize().height() > seen->height());
     const QPoint offset = seen->frameGeometry().center() - area.center();
     QVERIFY2(offset.manhattanLength() <= 2,
              qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
     const QPoint place = seen->pos();
     seen->move(place + QPoint(50, 40));
     VEK_TRY_COMPARE(seen->pos(), place);
+}
+
+void TestFormKit::formsTakeTheDesktopsFontSize_data()
+{
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("the designed size") << 11;
+    QTest::newRow("a larger desktop font") << 18;
+    QTest::newRow("a smaller one") << 9;
+}
+
+// Whatever size the desktop's font has, a window's texts take it, as the menus do; a heading keeps
+// its proportion to it. A window made before the change keeps what it was made with.
+void TestFormKit::formsTakeTheDesktopsFontSize()
+{
+    QFETCH(int, pixels);
+    const DesktopFont desktop(fontOfPixels(pixels));
+    QCOMPARE(QFontInfo(formFont()).pixelSize(), pixels);
+    QCOMPARE(formFont().family(), QStringLiteral("Arial"));
+    QCOMPARE(formFont(14.25).pointSizeF(), QApplication::font().pointSizeF() * 14.25 / 8.25);
+    const std::unique_ptr<QWidget> w = framedWindow(1, QSize(3000, 2000));
+    QCOMPARE(QFontInfo(w->findChild<QLineEdit*>()->font()).pixelSize(), pixels);
+    QCOMPARE(QFontInfo(w->findChild<QPushButton*>(QStringLiteral("cmdSave"))->font()).pixelSize(), pixels);
+}
+
+void TestFormKit::aWindowStartsAtItsDesignInTheProportionOfItsFontAndGrows_data()
+{
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<QSize>("twipsSize");
+    QTest::addColumn<QSize>("size"); // the window's starting size; empty: what its layout needs
+    QTest::newRow("the designed font: the designed size") << 11 << QSize(5400, 4500) << QSize(360, 300);
+    QTest::newRow("half as large again: half as large again") << 18 << QSize(5400, 4500) << QSize(589, 491);
+    QTest::newRow("twice: twice") << 22 << QSize(5400, 4500) << QSize(720, 600);
+    QTest::newRow("a smaller font: the design still") << 9 << QSize(5400, 4500) << QSize(360, 300);
+    QTest::newRow("a design smaller than the layout: the layout's") << 11 << QSize(600, 600) << QSize();
+}
+
+// A window starts at its designed size in the proportion of its font to the designed one, or at
+// what its layout needs when that is more; the user may make it larger, never smaller than that.
+void TestFormKit::aWindowStartsAtItsDesignInTheProportionOfItsFontAndGrows()
+{
+    QFETCH(int, pixels);
+    QFETCH(QSize, twipsSize);
+    QFETCH(QSize, size);
+    const DesktopFont desktop(fontOfPixels(pixels));
+    const std::unique_ptr<QWidget> w = framedWindow(6, twipsSize);
+    const QSize least = w->minimumSizeHint();
+    QCOMPARE(w->size(), size.isEmpty() ? least : size);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get(), kWaitMs));
+    w->resize(w->size() + QSize(50, 40));
+    VEK_TRY_COMPARE(w->size(), (size.isEmpty() ? least : size) + QSize(50, 40));
+    w->resize(10, 10);
+    VEK_TRY_COMPARE(w->size(), least);
+    // Every field keeps what it needs.
+    for (const QLineEdit* box : w->findChildren<QLineEdit*>())
+        QVERIFY2(box->height() >= box->minimumSizeHint().height(), qPrintable(box->objectName()));
+}
+
+void TestFormKit::aWindowLargerThanItsAreaOpensWithinItWithItsCommandsInView_data()
+{
+    QTest::addColumn<QString>("host"); // "", "dialog" or "work area"
+    QTest::addColumn<int>("fields");
+    QTest::addColumn<QPoint>("place"); // where the window is put before it is shown
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("a window of its own, too tall") << "" << 80 << QPoint(30, 40) << true;
+    QTest::newRow("a window of its own above and left of the screen")
+        << "" << 4 << QPoint(-100, -86) << false;
+    QTest::newRow("a window of its own that fits: nothing scrolls") << "" << 4 << QPoint(30, 40) << false;
+    QTest::newRow("shown in a dialog, too tall") << "dialog" << 80 << QPoint(30, 40) << true;
+    QTest::newRow("shown in the work area, too tall") << "work area" << 30 << QPoint(30, 40) << true;
+}
+
+// A window larger than the area that shows it (the screen's available area, the work area) opens
+// within it: made as small as the area, its heading and body scrolling above its command bar,
+// which stays in view; a window put above or left of the area comes into it. Every field keeps the
+// room it needs.
+void TestFormKit::aWindowLargerThanItsAreaOpensWithinItWithItsCommandsInView()
+{
+    QFETCH(QString, host);
+    QFETCH(int, fields);
+    QFETCH(QPoint, place);
+    QFETCH(bool, scrolls);
+    std::unique_ptr<QWidget> window = framedWindow(fields, QSize(6000, 3000));
+    QWidget* content = window.get();
+    std::unique_ptr<QWidget> top;
+    QWidget* seen = content;
+    QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    if (host == QLatin1String("dialog")) {
+        top = std::make_unique<QDialog>();
+        auto* layout = new QVBoxLayout(top.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(window.release());
+        top->resize(content->size());
+        seen = top.get();
+    } else if (host == QLatin1String("work area")) {
+        auto* mdi = new QMdiArea;
+        top.reset(mdi);
+        mdi->resize(700, 500);
+        mdi->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mdi, kWaitMs));
+        QMdiSubWindow* sub = mdi->addSubWindow(window.release());
+        sub->resize(content->size().grownBy(sub->contentsMargins()));
+        seen = sub;
+        area = QRect(mdi->viewport()->mapToGlobal(QPoint(0, 0)), mdi->viewport()->size());
+    } else {
+        top = std::move(window);
+    }
+    seen->move(place);
+    seen->show();
+    QVERIFY(QTest::qWaitForWindowExposed(seen->window(), kWaitMs));
+    QCoreApplication::processEvents();
+    const QRect outer =
+        seen->isWindow() ? seen->frameGeometry() : QRect(seen->mapToGlobal(QPoint(0, 0)), seen->size());
+    const auto where = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    QVERIFY2(area.contains(outer), qPrintable(where(outer) + QStringLiteral(" in ") + where(area)));
+    auto* save = content->findChild<QPushButton*>(QStringLiteral("cmdSave"));
+    const QRect saveOn(save->mapToGlobal(QPoint(0, 0)), save->size());
+    QVERIFY2(save->isVisible() && area.contains(saveOn) &&
+                 QRect(content->mapToGlobal(QPoint(0, 0)), content->size()).contains(saveOn),
+             qPrintable(where(saveOn)));
+    auto* scrolled = content->findChild<QScrollArea*>();
+    QCOMPARE(scrolled != nullptr, scrolls);
+    for (const QLineEdit* box : content->findChildren<QLineEdit*>())
+        QVERIFY2(box->height() >= box->minimumSizeHint().height(), qPrintable(box->objectName()));
+    if (scrolls) {
+        // The body scrolls, heading first, the last field reachable; the bar stays out of it.
+        QVERIFY(scrolled->isAncestorOf(content->findChild<QLabel*>(QStringLiteral("Label1"))));
+        QVERIFY(!scrolled->isAncestorOf(save));
+        auto* last = content->findChild<QLineEdit*>(QStringLiteral("txtField%1").arg(fields - 1));
+        scrolled->ensureWidgetVisible(last);
+        QCoreApplication::processEvents();
+        const QRect view(scrolled->viewport()->mapToGlobal(QPoint(0, 0)), scrolled->viewport()->size());
+        QVERIFY(view.contains(QRect(last->mapToGlobal(QPoint(0, 0)), last->size())));
+        // The fields keep their order and their tab order.
+        QCOMPARE(last->previousInFocusChain()->objectName(), QStringLiteral("txtField%1").arg(fields - 2));
+    }
+}
+
+// The buttons of a bar that share its width: each as wide as its caption needs at least, however
+// many there are and however long their captions, the bar (and the window) wider as they need.
+void TestFormKit::aBarOfButtonsSharingItsWidthNeverSqueezesACaption()
+{
+    const DesktopFont desktop(fontOfPixels(18));
+    QWidget w;
+    FormFrame frame(&w, QStringLiteral("frmBar"), QStringLiteral("Bar"), FormFrame::Style::Child);
+    FormFrame::BarLook look;
+    look.panelName = QStringLiteral("Picture2");
+    const QList<QPushButton*> buttons =
+        frame.addCommandBar({{QStringLiteral("cmdMulti"), QStringLiteral("Multiple Appl./ Reg."), {}},
+                             {QStringLiteral("cmdNew"), formtext::kNew, {}},
+                             {QStringLiteral("cmdCancel"), formtext::kCancel, {}},
+                             {QStringLiteral("cmdPrint"), QStringLiteral("&Print Referee Form"), {}}},
+                            look);
+    frame.setClientSizeTwips(3000, 1000);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w, kWaitMs));
+    QCoreApplication::processEvents();
+    for (int i = 0; i < buttons.size(); ++i) {
+        QPushButton* b = buttons.at(i);
+        QVERIFY2(b->width() >= captionWidth(b), qPrintable(b->objectName()));
+        if (i > 0)
+            QVERIFY2(b->x() > buttons.at(i - 1)->geometry().right(), qPrintable(b->objectName()));
+    }
+    QVERIFY(buttons.constLast()->geometry().right() < frame.commandPanel()->width());
 }
 
 void TestFormKit::modesAndActions_data()

@@ -130,7 +130,8 @@ void TestKeysAndDates::aFlexGridColumnOfKeysShowsTheLongestWhole()
     grid.show();
     QVERIFY2(keysAndDatesFits(&grid, 0, vek::longestKeyText(vek::keyKindOfText(key))),
              qPrintable(QString::number(grid.columnWidth(0))));
-    QCOMPARE(grid.columnWidth(1), vek::twips(500));
+    QCOMPARE(grid.columnWidth(1), vek::twips(500, grid.font()));
+    QCOMPARE(grid.colWidth(1), 500);
     QVERIFY(grid.columnWidth(2) < vek::kUnseenColumnWidth);
     // Setting the width again keeps the keys whole.
     grid.setColWidth(0, 300);

@@ -798,12 +798,14 @@ private slots:
         QString caption, shownRef, listCaption;
         QStringList listed;
         QSize size;
+        QSize designed;
         dialogs.then([&](QDialog* dialog) {
             auto* w = qobject_cast<frmChangeInfo*>(dialog);
             if (!w)
                 qFatal("not the change window");
             caption = w->windowTitle();
             size = w->size();
+            designed = twips(5910, 5490, w->font()).expandedTo(w->minimumSizeHint());
             w->cmdList->click();
             w->cmdEdit->click();
             w->dcbClassApprove->setBoundValue(kClassFive);
@@ -817,7 +819,7 @@ private slots:
         main.menuItem(QStringLiteral("mnuTrans"), 33)->trigger();
         QCOMPARE(dialogs.shown(), 2);
         QCOMPARE(caption, changeinfo::kCaption);
-        QCOMPARE(size, QSize(5910 / 15, 5490 / 15));
+        QCOMPARE(size, designed);
         QCOMPARE(listCaption, changeinfo::kListCaption);
         QCOMPARE(listed.size(), 2);
         const QString newRef = QStringLiteral("PFive/0042/2004");
@@ -848,7 +850,7 @@ private slots:
         QCOMPARE(captions, (QStringList{"SNo.", "Name of the Contractor", "Category", "Type ", "Class",
                                         "Date of First Reminder", "Date of Second Reminder",
                                         "Date of Int. to Delete"}));
-        QCOMPARE(w->dgdDeleteContractor->columnWidth(1), 2445 / 15);
+        QCOMPARE(w->dgdDeleteContractor->columnWidth(1), twips(2445, w->dgdDeleteContractor->font()));
         QApplication::processEvents();
         if (const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR"); !shots.isEmpty())
             w->window()->grab().save(shots + QStringLiteral("/frmDeletionProcess.png"));

@@ -728,6 +728,8 @@ void TestRegContDet::theRoadFromTheMainWindow()
     QCOMPARE(seen, (QStringList{QString(), QString(), QString()}));
 }
 
-VEK_TEST_MAIN(TestRegContDet)
+// The windows at their designed size need a screen they fit on: a common one of 1920 x 1080 at
+// the standard 96 dpi (a smaller one makes them fit it, their content scrolling).
+VEK_SCREEN_TEST_MAIN(TestRegContDet, 1920, 1080, 96)
 
 #include "tst_regcontdet.moc"

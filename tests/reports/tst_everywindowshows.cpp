@@ -219,7 +219,7 @@ void TestEveryWindowShows::thePickListShowsItsKeysWhole()
     QVERIFY2(everyKeyFits(grid, grid->columnWidth(2), QStringLiteral("28/09/2028")),
              qPrintable(QString::number(grid->columnWidth(2))));
     // The name is no key: its column keeps the width the caller gave.
-    QCOMPARE(grid->columnWidth(1), vek::twips(width2));
+    QCOMPARE(grid->columnWidth(1), vek::twips(width2, grid->font()));
 }
 
 // Every date box with a calendar in every window is the window kit's: typed slashes are taken,

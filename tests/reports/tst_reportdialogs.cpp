@@ -106,11 +106,11 @@ void TestReportDialogs::dialogsOpenAsDesigned_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("size"); // in twips
     QTest::addColumn<bool>("cancelled");
-    QTest::newRow("destination") << int(Master) << "Master Report" << QSize(365, 183) << true;
-    QTest::newRow("parameters") << int(MIS) << "MIS Report" << QSize(461, 271) << false;
-    QTest::newRow("reference") << int(Reference) << "" << QSize(368, 237) << true;
+    QTest::newRow("destination") << int(Master) << "Master Report" << QSize(5475, 2745) << true;
+    QTest::newRow("parameters") << int(MIS) << "MIS Report" << QSize(6915, 4065) << false;
+    QTest::newRow("reference") << int(Reference) << "" << QSize(5520, 3555) << true;
 }
 
 void TestReportDialogs::dialogsOpenAsDesigned()
@@ -121,7 +121,7 @@ void TestReportDialogs::dialogsOpenAsDesigned()
     QFETCH(bool, cancelled);
     std::unique_ptr<ReportDialog> d = make(kind);
     QCOMPARE(d->windowTitle(), caption);
-    QCOMPARE(d->size(), size);
+    QCOMPARE(d->size(), twips(size.width(), size.height(), d->font()).expandedTo(d->minimumSizeHint()));
     QCOMPARE(d->blnCancelled, cancelled);
     QCOMPARE(d->intDestination, 0);
     QCOMPARE(d->lblLabel->text(), QStringLiteral("Label"));

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "platform/sys/Registry.h"
+#include "platform/ui/FormFrame.h"
 #include "shell/frmAbout.h"
 #include "shell/frmLOV.h"
 
@@ -43,10 +44,11 @@ void TestAbout::textsAndLook()
     QCOMPARE(about.cmdSysInfo->text(), QStringLiteral("&System Info..."));
     for (QLabel* l : {about.lblTitle, about.Label2, about.lblDescription, about.lblDisclaimer})
         QVERIFY2(!l->text().trimmed().isEmpty(), qPrintable(l->objectName()));
-    QCOMPARE(about.size(), QSize(381, 237)); // 5715 x 3555 twips
-    QCOMPARE(about.minimumSize(), about.maximumSize());
+    // 5715 x 3555 twips in the proportion of the desktop's font, or what the texts need; it can grow.
+    QCOMPARE(about.size(), twips(5715, 3555, about.font()).expandedTo(about.minimumSizeHint()));
+    QVERIFY(about.maximumWidth() > about.width() && about.maximumHeight() > about.height());
     QVERIFY(about.lblTitle->font().bold());
-    QCOMPARE(about.lblTitle->font().pointSizeF(), 12.0);
+    QCOMPARE(about.lblTitle->font().pointSizeF(), formFont(12).pointSizeF());
     QVERIFY(about.cmdOK->isDefault());
 
     about.show();

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <cstdlib>
 
 using namespace vek;
 
@@ -27,6 +28,18 @@ QPoint viewportPoint(const FlexGrid& grid, int row, int col)
 
 } // namespace
 
+namespace {
+
+// Arial of `pixels` pixels high: 11 is the font the grids' twips were designed for.
+QFont flexGridFontOfPixels(int pixels)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(pixels);
+    return f;
+}
+
+} // namespace
+
 class TestFlexGrid : public QObject
 {
     Q_OBJECT
@@ -44,6 +57,8 @@ private slots:
     void shrinkingKeepsTheCurrentCellInside();
     void widthsAndHeightsInTwips_data();
     void widthsAndHeightsInTwips();
+    void rowsHeadingAndColumnsFollowTheFont_data();
+    void rowsHeadingAndColumnsFollowTheFont();
     void cellColoursAndFormattedRows();
     void cellRectFollowsScrolling();
     void fixedColumnsStayAtTheLeftWhenScrolledSideways();
@@ -280,7 +295,7 @@ void TestFlexGrid::widthsAndHeightsInTwips_data()
 {
     QTest::addColumn<int>("twips");
     QTest::addColumn<int>("pixels");
-    QTest::addColumn<int>("readBack");
+    QTest::addColumn<int>("readBack"); // a row's height: its whole pixels in twips
     QTest::newRow("1500 twips") << 1500 << 100 << 1500;
     QTest::newRow("rounded to whole pixels") << 1000 << 67 << 1005;
     QTest::newRow("5 twips: all but invisible") << 5 << 1 << 15;
@@ -294,16 +309,60 @@ void TestFlexGrid::widthsAndHeightsInTwips()
     QFETCH(int, pixels);
     QFETCH(int, readBack);
     FlexGrid grid;
+    grid.setFont(flexGridFontOfPixels(11)); // the designed font: twips as designed
     fill(grid, 3);
     grid.setColWidth(1, twips);
     QCOMPARE(grid.isColumnHidden(1), pixels == 0);
     if (pixels > 0)
         QCOMPARE(grid.columnWidth(1), pixels);
-    QCOMPARE(grid.colWidth(1), readBack);
+    // A column's width reads back as set (the default as the default).
+    QCOMPARE(grid.colWidth(1), twips < 0 ? FlexGrid::kDefaultColWidth : twips);
     if (twips > 0) {
         grid.setRowHeight(2, twips);
         QCOMPARE(grid.QTableView::rowHeight(1), pixels);
         QCOMPARE(grid.rowHeight(2), readBack);
+    }
+}
+
+void TestFlexGrid::rowsHeadingAndColumnsFollowTheFont_data()
+{
+    QTest::addColumn<int>("pixels"); // the font's height in pixels
+    QTest::addColumn<int>("row");    // a standard row, the heading and a standard column in pixels
+    QTest::addColumn<int>("heading");
+    QTest::addColumn<int>("column");
+    QTest::newRow("the designed font: as designed") << 11 << 17 << 19 << 64;
+    QTest::newRow("half as large again") << 18 << 28 << 30 << 105;
+    QTest::newRow("twice") << 22 << 34 << 36 << 128;
+}
+
+// Rows, the heading row and columns keep their designed proportion to the grid's font, whether the
+// grid is made in it or given it later; a row of its own height keeps its proportion, and what the
+// grid reads back is what was set.
+void TestFlexGrid::rowsHeadingAndColumnsFollowTheFont()
+{
+    QFETCH(int, pixels);
+    QFETCH(int, row);
+    QFETCH(int, heading);
+    QFETCH(int, column);
+    for (const bool later : {false, true}) {
+        QWidget parent;
+        parent.setFont(flexGridFontOfPixels(later ? 11 : pixels));
+        FlexGrid grid(&parent);
+        fill(grid, 4);
+        grid.setRowHeight(3, 510); // two standard rows
+        grid.setColWidth(1, 1500);
+        if (later)
+            grid.setFont(flexGridFontOfPixels(pixels));
+        const QString when = later ? QStringLiteral("given later") : QStringLiteral("made in it");
+        QCOMPARE(grid.QTableView::rowHeight(0), row);
+        QCOMPARE(grid.QTableView::rowHeight(2), 2 * row);
+        QCOMPARE(grid.horizontalHeader()->height(), heading);
+        QCOMPARE(grid.columnWidth(0), column);
+        QVERIFY2(std::abs(grid.columnWidth(1) - 100 * pixels / 11) <= 1, qPrintable(when));
+        QCOMPARE(grid.colWidth(1), 1500);
+        QVERIFY(std::abs(grid.rowHeight(3) - 510) <= 15);
+        // The text of a row and of the heading fits.
+        QVERIFY2(row >= grid.fontMetrics().height(), qPrintable(when));
     }
 }
 

@@ -6,7 +6,11 @@
 #include "XSession.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMetaMethod>
 #include <QProcess>
 #include <QtTest>
@@ -83,6 +87,22 @@ QList<QByteArray> plannedFunctions(const QMetaObject* meta, const std::vector<ch
     return named.isEmpty() ? all : named;
 }
 
+// Writes the configuration of Qt's headless platform that gives it one screen as `screen` says.
+bool writeScreenConfig(const vek::test::SuiteScreen& screen, const QString& path)
+{
+    const QJsonObject one{{QStringLiteral("name"), QStringLiteral("clerk")},
+                          {QStringLiteral("x"), 0},
+                          {QStringLiteral("y"), 0},
+                          {QStringLiteral("width"), screen.size.width()},
+                          {QStringLiteral("height"), screen.size.height()},
+                          {QStringLiteral("logicalDpi"), screen.fontDpi},
+                          {QStringLiteral("logicalBaseDpi"), 96},
+                          {QStringLiteral("dpr"), 1}};
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) &&
+           file.write(QJsonDocument(QJsonObject{{QStringLiteral("screens"), QJsonArray{one}}}).toJson()) > 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -123,9 +143,20 @@ int main(int argc, char* argv[])
     int count = int(args.size());
     args.push_back(nullptr);
 
-    // A suite that reads what a window manager shows runs on a private X display.
+    // A suite that reads what a window manager shows runs on a private X display; one that checks
+    // what fits a clerk's screen, headless on a screen of its own.
     std::unique_ptr<vek::test::XSession> x;
-    if (suite->needsDisplay) {
+    QTemporaryDir screenFolder;
+    if (suite->screen) {
+        const QString config = screenFolder.filePath(QStringLiteral("screen.json"));
+        if (!writeScreenConfig(*suite->screen, config)) {
+            std::fprintf(stderr, "%s: cannot write the screen of %s to %s\n", argv[0], argv[1],
+                         qPrintable(config));
+            return 2;
+        }
+        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    } else if (suite->needsDisplay) {
         x = std::make_unique<vek::test::XSession>();
         qputenv("QT_QPA_PLATFORM", x->available() ? "xcb" : "offscreen");
         if (x->available())
@@ -134,7 +165,7 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(count, args.data());
-    app.setAttribute(Qt::AA_Use96Dpi, true);
+    app.setAttribute(Qt::AA_Use96Dpi, !suite->screen);
     vek::test::failOnUnownedWindows();
     if (x)
         x->watchForAnEarlyEnd();

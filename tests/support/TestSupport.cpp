@@ -2082,10 +2082,11 @@ QList<QByteArray> testFunctions(const QMetaObject* meta)
     return names;
 }
 
-SuiteRegistration::SuiteRegistration(const char* sourceFile, bool needsDisplay, Suite::Make make)
+SuiteRegistration::SuiteRegistration(const char* sourceFile, bool needsDisplay, Suite::Make make,
+                                     std::optional<SuiteScreen> screen)
 {
     registeredSuites().append(Suite{QFileInfo(QString::fromUtf8(sourceFile)).completeBaseName(), sourceFile,
-                                    needsDisplay, std::move(make)});
+                                    needsDisplay, std::move(make), screen});
 }
 
 const QList<Suite>& suites()

@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QProcess;
 class QScreen;
@@ -340,8 +341,17 @@ namespace vek::test {
 
 // A suite of the test program: a test object made on demand, named after its source file's base
 // name (tests/intake/tst_receiptform.cpp is the suite tst_receiptform).
-// A suite that needs a real X display gets the program's XSession (VEK_X_TEST_MAIN).
+// A suite that needs a real X display gets the program's XSession (VEK_X_TEST_MAIN); a suite that
+// checks what fits a clerk's screen runs headless on a screen of its own (VEK_SCREEN_TEST_MAIN).
 class XSession;
+// The one screen of a suite that runs on a screen of its own: its size in pixels and the dots per
+// inch its fonts are drawn at, pixels staying pixels (no scaling of the windows): 96 draws a font
+// at its standard size, 144 one and a half times as large, as a desktop set to larger text does.
+struct SuiteScreen
+{
+    QSize size;
+    int fontDpi = 96;
+};
 struct Suite
 {
     using Make = std::function<std::unique_ptr<QObject>(XSession*)>;
@@ -349,11 +359,14 @@ struct Suite
     const char* sourceFile;
     bool needsDisplay;
     Make make;
+    std::optional<SuiteScreen> screen;
 };
-// Makes a suite known to the test program; VEK_TEST_MAIN and VEK_X_TEST_MAIN call it.
+// Makes a suite known to the test program; VEK_TEST_MAIN, VEK_X_TEST_MAIN and VEK_SCREEN_TEST_MAIN
+// call it.
 struct SuiteRegistration
 {
-    SuiteRegistration(const char* sourceFile, bool needsDisplay, Suite::Make make);
+    SuiteRegistration(const char* sourceFile, bool needsDisplay, Suite::Make make,
+                      std::optional<SuiteScreen> screen = std::nullopt);
 };
 // The suites of the test program, in the order they were made known.
 const QList<Suite>& suites();
@@ -369,4 +382,13 @@ QList<QByteArray> testFunctions(const QMetaObject* meta);
     namespace {                                                                                              \
     const ::vek::test::SuiteRegistration vekSuiteRegistration_##TestObject(                                  \
         __FILE__, false, [](::vek::test::XSession*) { return std::make_unique<TestObject>(); });             \
+    }
+
+// Makes the file's test object a suite that the program runs headless on one screen of
+// `width` x `height` pixels with its fonts at `fontDpi` dots per inch (SuiteScreen).
+#define VEK_SCREEN_TEST_MAIN(TestObject, width, height, fontDpi)                                             \
+    namespace {                                                                                              \
+    const ::vek::test::SuiteRegistration vekSuiteRegistration_##TestObject(                                  \
+        __FILE__, false, [](::vek::test::XSession*) { return std::make_unique<TestObject>(); },              \
+        ::vek::test::SuiteScreen{QSize(width, height), fontDpi});                                            \
     }

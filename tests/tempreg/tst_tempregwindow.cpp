@@ -1051,5 +1051,7 @@ void TestTempRegWindow::everyAccessKeyCaptionHasItsControl()
     QVERIFY2(alone.isEmpty(), qPrintable(alone.join(u'|')));
 }
 
-VEK_TEST_MAIN(TestTempRegWindow)
+// The windows at their designed size need a screen they fit on: a common one of 1920 x 1080 at
+// the standard 96 dpi (a smaller one makes them fit it, their content scrolling).
+VEK_SCREEN_TEST_MAIN(TestTempRegWindow, 1920, 1080, 96)
 #include "tst_tempregwindow.moc"

@@ -103,6 +103,17 @@ private:
 
 } // namespace
 
+QString shownCaption(const QString& caption)
+{
+    QString shown;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == u'&' && i + 1 < caption.size())
+            ++i;
+        shown += caption.at(i);
+    }
+    return shown;
+}
+
 QChar accessKeyOf(const QString& caption)
 {
     const qsizetype at = accessKeyIndex(caption);

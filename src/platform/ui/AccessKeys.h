@@ -32,6 +32,9 @@ struct AccessKeyHolder
 // none.
 QChar accessKeyOf(const QString& caption);
 
+// The text a caption shows: its access-key mark taken out, "&&" shown as "&".
+QString shownCaption(const QString& caption);
+
 // The captions of a window that carry access keys now: its push buttons, check boxes, option
 // buttons, group boxes, labels with a buddy and tab captions, in the window's order within each
 // rank; controls of other windows (dialogs it owns) are left out, and so are hidden controls

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QStyleOptionHeader>
 #include <QTimer>
+#include <cmath>
 
 #include <algorithm>
 
@@ -161,10 +162,26 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_delegate(new Delegat
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     setTabKeyNavigation(true);
-    verticalHeader()->setDefaultSectionSize(20);
-    verticalHeader()->setFixedWidth(18);
+    followFont();
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
+}
+
+void DataGrid::followFont()
+{
+    // 20 pixels a row and 18 for the row marks at the designed font, in proportion to the grid's.
+    const double scale = twipsScale(font());
+    verticalHeader()->setDefaultSectionSize(int(std::lround(20 * scale)));
+    verticalHeader()->setFixedWidth(int(std::lround(18 * scale)));
+}
+
+void DataGrid::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        followFont();
+        applyColumns();
+    }
 }
 
 void DataGrid::setGridModel(GridModel* model)
@@ -192,7 +209,7 @@ void DataGrid::applyColumns()
     QHeaderView* header = horizontalHeader();
     for (int c = 0; c < m_model->columnCount(); ++c) {
         setColumnHidden(c, m_model->isColumnHidden(c));
-        if (const int width = twips(m_model->columnWidthTwips(c)); width > 0)
+        if (const int width = twips(m_model->columnWidthTwips(c), font()); width > 0)
             header->resizeSection(c, width);
         if (m_widenToCaptions && !isColumnHidden(c))
             header->resizeSection(c, std::max(header->sectionSize(c), header->sectionSizeHint(c)));

@@ -59,8 +59,12 @@ protected:
     // selected, and the grid keeps the focus (Tab and Enter do not move on, and the focus does not
     // pass to the next control once the refusal's message box closes).
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    // A new font lays the rows and columns out again for it.
+    void changeEvent(QEvent* event) override;
 
 private:
+    // Sizes the rows and the row marks in proportion to the grid's font (twipsScale).
+    void followFont();
     // Makes the refused cell current and selected and gives the grid the focus.
     void holdRefusedCell(const QModelIndex& refused);
     // Hides and sizes the columns as the model says.

@@ -1,6 +1,8 @@
 #include "FlexGrid.h"
+
 #include "FlexGridRows.h"
 #include "KeyText.h"
+#include <cmath>
 
 #include <QAbstractTableModel>
 #include <QFocusEvent>
@@ -10,6 +12,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace vek {
@@ -330,6 +333,9 @@ public:
 
 FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), m_model(new FlexGridModel(this))
 {
+    // The font the sizes below are laid out for (a style set now may tell of a font change).
+    m_scale = twipsScale(font());
+    m_headingTwips = kDefaultRowHeight;
     auto* style = new FlexGridStyle;
     style->setParent(this);
     setStyle(style);
@@ -347,13 +353,13 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), m_model(new FlexGridMo
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     verticalHeader()->setMinimumSectionSize(1);
-    verticalHeader()->setDefaultSectionSize(twips(kDefaultRowHeight));
+    verticalHeader()->setDefaultSectionSize(twips(kDefaultRowHeight, font()));
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setMinimumSectionSize(0);
-    horizontalHeader()->setDefaultSectionSize(twips(kDefaultColWidth));
+    horizontalHeader()->setDefaultSectionSize(twips(kDefaultColWidth, font()));
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    horizontalHeader()->setFixedHeight(twips(kDefaultRowHeight) + 2);
+    horizontalHeader()->setFixedHeight(headingHeight());
     m_colWidths = QList<int>(m_model->cols, -1);
     m_keyWidths = QList<int>(m_model->cols, 0);
     watchForFrozenView();
@@ -673,7 +679,11 @@ int FlexGrid::colWidth(int col) const
         return 0;
     if (isColumnHidden(col))
         return 0;
-    return columnWidth(col) * kTwipsPerPixel;
+    // The width set, while the column still has the pixels it gave; else what the pixels are.
+    const int set = m_colWidths.value(col, -1) < 0 ? kDefaultColWidth : m_colWidths.at(col);
+    if (columnWidth(col) == twips(set, font()))
+        return set;
+    return int(std::lround(columnWidth(col) * kTwipsPerPixel / m_scale));
 }
 
 void FlexGrid::setColWidth(int col, int width)
@@ -681,7 +691,7 @@ void FlexGrid::setColWidth(int col, int width)
     if (col < 0 || col >= cols())
         return;
     m_colWidths[col] = width;
-    int px = twips(width < 0 ? kDefaultColWidth : width);
+    int px = twips(width < 0 ? kDefaultColWidth : width, font());
     setColumnHidden(col, px == 0);
     if (px >= kUnseenColumnWidth)
         px = std::max(px, m_keyWidths.value(col));
@@ -732,7 +742,7 @@ void FlexGrid::fitColumns()
     for (int c = 0; c < cols(); ++c) {
         if (isColumnHidden(c))
             continue;
-        const int set = twips(m_colWidths.value(c, -1) < 0 ? kDefaultColWidth : m_colWidths.at(c));
+        const int set = twips(m_colWidths.value(c, -1) < 0 ? kDefaultColWidth : m_colWidths.at(c), font());
         if (set < kUnseenColumnWidth) {
             room -= columnWidth(c);
             continue;
@@ -825,21 +835,59 @@ int FlexGrid::rowHeight(int row) const
 {
     if (row < 0 || row >= rows())
         return 0;
-    if (row < headerRows())
-        return horizontalHeader()->height() * kTwipsPerPixel;
-    return QTableView::rowHeight(row - headerRows()) * kTwipsPerPixel;
+    const int px =
+        row < headerRows() ? horizontalHeader()->height() : QTableView::rowHeight(row - headerRows());
+    return int(std::lround(px * kTwipsPerPixel / m_scale));
 }
 
 void FlexGrid::setRowHeight(int row, int height)
 {
     if (row < 0 || row >= rows())
         return;
-    const int px = twips(height < 0 ? kDefaultRowHeight : height);
     if (row < headerRows()) {
-        horizontalHeader()->setFixedHeight(px);
+        m_headingTwips = height < 0 ? kDefaultRowHeight : height;
+        horizontalHeader()->setFixedHeight(headingHeight());
         placeFrozenView();
     } else
-        QTableView::setRowHeight(row - headerRows(), px);
+        QTableView::setRowHeight(row - headerRows(), twips(height < 0 ? kDefaultRowHeight : height, font()));
+}
+
+int FlexGrid::headingHeight() const
+{
+    // The frame of the heading row takes two pixels more than a row.
+    return m_headingTwips > 0 ? twips(m_headingTwips, font()) + 2 : 0;
+}
+
+void FlexGrid::followFont()
+{
+    const double scale = twipsScale(font());
+    if (scale == m_scale)
+        return;
+    const double ratio = scale / m_scale;
+    m_scale = scale;
+    // Rows of their own height keep their proportion to the standard one.
+    QHeaderView* rowsOf = verticalHeader();
+    const int standard = rowsOf->defaultSectionSize();
+    QList<int> before;
+    for (int r = 0; r < rowsOf->count(); ++r)
+        before << rowsOf->sectionSize(r);
+    rowsOf->setDefaultSectionSize(twips(kDefaultRowHeight, font()));
+    for (int r = 0; r < before.size(); ++r)
+        rowsOf->resizeSection(r, before.at(r) == standard
+                                     ? rowsOf->defaultSectionSize()
+                                     : std::max(1, int(std::lround(before.at(r) * ratio))));
+    horizontalHeader()->setDefaultSectionSize(twips(kDefaultColWidth, font()));
+    horizontalHeader()->setFixedHeight(headingHeight());
+    for (int c = 0; c < cols(); ++c)
+        setColWidth(c, m_colWidths.value(c, -1));
+    placeFrozenView();
+}
+
+void FlexGrid::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        followFont();
 }
 
 void FlexGrid::setColAlignment(int col, Qt::Alignment alignment)

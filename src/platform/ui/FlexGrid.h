@@ -21,8 +21,10 @@ class FlexGridModel;
 // fixed row shows as the column header and stays in view while the rows scroll; further fixed rows
 // are ordinary cells drawn in the header colour. The fixed columns are drawn in the header colour
 // and stay at the left edge while the grid scrolls sideways (a second view over the same cells
-// lies on top of them). Sizes are in twips
-// (15 twips = 1 pixel at 96 dpi). A colour left invalid (QColor()) is the grid's standard colour.
+// lies on top of them). Sizes are in twips (15 twips = 1 pixel at 96 dpi) as designed for the
+// designed font: drawn at a larger font, rows, heading and columns keep their proportion to its
+// texts (twipsScale), and follow the grid's font when it changes. A colour left invalid (QColor()) is the
+// grid's standard colour.
 //
 // Rows are kept compactly (a list of texts per row), so a grid of 100,000 rows fills at once;
 // `appendRows` adds many rows in one step.
@@ -106,7 +108,8 @@ public:
     void setTopRow(int row);
     bool rowIsVisible(int row) const;
 
-    // Widths and heights in twips; 0 hides a column, -1 restores the default. A column that holds
+    // Widths and heights in twips at the designed font (read back as set, give or take a pixel's
+    // rounding); 0 hides a column, -1 restores the default. A column that holds
     // keys (references, registration numbers, dates) is never narrower than the longest value of
     // their format needs (KeyText.h), unless it is set all but invisible to carry a value unseen.
     int colWidth(int col) const;
@@ -184,6 +187,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     friend class FlexGridDelegate;
@@ -208,6 +212,11 @@ private:
     // were measured for.
     void measureKeyKinds();
     static constexpr int kKeySampleRows = 64;
+    // The height of the heading row in pixels, from its twips at the grid's font.
+    int headingHeight() const;
+    // Lays the rows, the heading and the columns out again for the grid's font, when its scale
+    // (twipsScale) changed: twips take their proportion to the new font.
+    void followFont();
 
     FlexGridModel* m_model;
     QTableView* m_frozen = nullptr;
@@ -231,6 +240,8 @@ private:
     bool m_fitColumns = false;
     bool m_fitting = false;
     int m_fittedWidth = -1; // the viewport width the columns were last fitted to
+    double m_scale = 1;     // twipsScale of the font the sizes were laid out for
+    int m_headingTwips = 0; // the heading row's height as set
 };
 
 } // namespace vek

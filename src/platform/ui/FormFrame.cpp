@@ -2,6 +2,8 @@
 #include "AccessKeys.h"
 #include "WindowStates.h"
 
+#include <QApplication>
+#include <QFontInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -9,22 +11,27 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <cmath>
 #include <optional>
 
 namespace vek {
 
 QFont formFont(double points)
 {
+    const QFont desktop = QApplication::font();
+    const double size = desktop.pointSizeF() > 0 ? desktop.pointSizeF() : QFontInfo(desktop).pointSizeF();
     QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(points);
+    f.setPointSizeF(size * points / kFormPoints);
     return f;
 }
 
@@ -37,16 +44,25 @@ int captionWidth(const QPushButton* button)
     option.rect = QRect(0, 0, probe, button->height());
     const int frame =
         probe - button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
-    // "&x" shows x, "&&" shows &.
-    const QString text = button->text();
-    QString caption;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size())
-            ++i;
-        caption += text.at(i);
-    }
+    const QString caption = shownCaption(button->text());
     const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
-    return button->fontMetrics().horizontalAdvance(caption) + 2 * margin + frame;
+    // An icon stands left of the caption, with a gap as wide as the style's.
+    const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + (caption.isEmpty() ? 0 : 4);
+    return button->fontMetrics().horizontalAdvance(caption) + icon + 2 * margin + frame;
+}
+
+void setButtonSize(QPushButton* button, const QSize& designed)
+{
+    const double scale = twipsScale(button->font());
+    button->setFixedWidth(std::max(int(std::lround(designed.width() * scale)), captionWidth(button)));
+    if (designed.height() > 0)
+        button->setFixedHeight(
+            std::max(int(std::lround(designed.height() * scale)), button->iconSize().height() + 4));
+}
+
+void setFieldWidthTwips(QWidget* field, int width)
+{
+    field->setFixedWidth(std::max(twips(width, field->font()), field->minimumSizeHint().width()));
 }
 
 QIcon searchIcon()
@@ -114,8 +130,6 @@ Qt::WindowFlags flagsOf(FormFrame::Style style)
         return Qt::Window | chrome;
     case FormFrame::Style::Dialog:
         return Qt::Dialog | chrome;
-    case FormFrame::Style::FixedDialog:
-        return Qt::Dialog | chrome | Qt::MSWindowsFixedSizeDialogHint;
     }
     return Qt::Window | chrome;
 }
@@ -206,9 +220,11 @@ QList<QPushButton*> FormFrame::addCommandBar(const QList<Command>& commands, con
         m_bar->setContentsMargins(look.margins);
         m_barPanel->setLayout(m_bar);
         m_outer->addWidget(m_barPanel);
+        keepInView(m_barPanel);
     } else {
         m_bar->setContentsMargins(0, 0, 0, 0);
         m_outer->addLayout(m_bar);
+        keepInView(m_bar);
     }
     if (look.centred) {
         m_bar->addStretch(1);
@@ -238,20 +254,20 @@ QPushButton* FormFrame::addCommand(const Command& command)
     b->setToolTip(command.toolTip);
     b->setAutoDefault(false);
     addStandardShortcut(m_window, b);
-    // A button of its own width is as wide as its caption needs, at least the bar's smallest.
-    if (!m_look.fillWidth)
-        b->setMinimumWidth(std::max(m_look.minButton.width(), captionWidth(b)));
-    else if (m_look.minButton.width() > 0)
-        b->setMinimumWidth(m_look.minButton.width());
+    // A button is as wide as its caption needs, at least the bar's smallest in the proportion of
+    // the window's font; one that shares the bar's width takes its share above that.
+    const double scale = twipsScale(b->font());
+    b->setMinimumWidth(std::max(int(std::lround(m_look.minButton.width() * scale)), captionWidth(b)));
     if (m_look.minButton.height() > 0)
-        b->setMinimumHeight(m_look.minButton.height());
+        b->setMinimumHeight(int(std::lround(m_look.minButton.height() * scale)));
+    // Buttons that share the bar's width take equal shares (their stretch), none below its least.
     if (m_look.fillWidth)
-        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     // Centred buttons go between the two stretches.
     if (m_look.centred)
         m_bar->insertWidget(m_bar->count() - 1, b);
     else
-        m_bar->addWidget(b);
+        m_bar->addWidget(b, m_look.fillWidth ? 1 : 0);
     return b;
 }
 
@@ -263,13 +279,20 @@ void FormFrame::setSizeTwips(int width, int height)
 void setOuterSizeTwips(QWidget* window, int width, int height)
 {
     // The designer's size is the outer size; the system's frame takes about a caption's height.
-    const QSize wanted(twips(width) - 6, twips(height) - 28);
+    const double scale = twipsScale(window->font());
+    const QSize wanted(int(std::lround((twips(width) - 6) * scale)),
+                       int(std::lround((twips(height) - 28) * scale)));
     window->resize(wanted.expandedTo(window->minimumSizeHint()));
 }
 
-void FormFrame::setFixedSizeTwips(int width, int height)
+void setClientSizeTwips(QWidget* window, int width, int height)
 {
-    m_window->setFixedSize(twips(width, height));
+    window->resize(twips(width, height, window->font()).expandedTo(window->minimumSizeHint()));
+}
+
+void FormFrame::setClientSizeTwips(int width, int height)
+{
+    vek::setClientSizeTwips(m_window, width, height);
 }
 
 void FormFrame::setMinMaxBoxes(bool shown)
@@ -344,18 +367,24 @@ void keepNormalState(QWidget* window)
         new NormalStateKeeper(window);
 }
 
-// Applies a window's placement when it is first shown, to the window that hosts it.
+// Applies a window's placement when it is first shown, to the window that hosts it: centred when
+// asked, then made to fit the area that shows it (smaller, its layout scrolling, when it is larger)
+// and moved into it; not movable when asked.
 class WindowPlacer : public QObject
 {
 public:
     explicit WindowPlacer(QWidget* window) : QObject(window), m_window(window)
     {
+        setObjectName(QStringLiteral("vekWindowPlacer"));
         window->installEventFilter(this);
     }
 
     bool centred = false;
     bool movable = true;
-    bool fixSize = false;
+
+    // The part of the window's layout (the command bar's panel or its row) that stays in view when
+    // the rest of the window scrolls.
+    void keepInView(QObject* part) { m_keptInView = part; }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -377,17 +406,11 @@ private:
         return w;
     }
 
-    void place(QWidget* host) const
+    void place(QWidget* host)
     {
-        if (fixSize)
-            m_window->setFixedSize(m_window->size());
         const bool fixed = m_window->minimumSize() == m_window->maximumSize();
         if (fixed)
             keepNormalState(host);
-        // A frame shown maximised has the area's size, not its window's: the keeper fixes it once
-        // it is back to normal.
-        if (fixed && host != m_window && !(host->windowState() & Qt::WindowMaximized))
-            host->setFixedSize(host->size().expandedTo(host->minimumSizeHint()));
         if (centred) {
             auto* sub = qobject_cast<QMdiSubWindow*>(host);
             if (sub && sub->mdiArea()) {
@@ -398,43 +421,136 @@ private:
                 centreOnScreen(host);
             }
         }
-        keepWithinArea(host);
+        fitWithinArea(host);
         if (!movable)
             vek::keepInPlace(host);
     }
 
-    // Moves the window the user sees into the area that shows it (the work area, or the screen's
-    // available area for a window without an owner), as far as its size allows: its top left
-    // corner stays in view.
-    static void keepWithinArea(QWidget* host)
+    // Where the window the user sees must keep: the work area of a work-area window, else the
+    // available area of its screen (its owner's, when it has one).
+    static QRect areaOf(const QWidget* host)
     {
-        QRect area;
-        QRect r;
-        auto* sub = qobject_cast<QMdiSubWindow*>(host);
-        if (sub && sub->mdiArea()) {
-            area = sub->mdiArea()->viewport()->rect();
-            r = sub->geometry();
-        } else if (host->isWindow() && !host->parentWidget()) {
-            // A window with an owner stands where its owner places it (centred on it).
-            QScreen* screen = host->screen() ? host->screen() : QGuiApplication::primaryScreen();
-            if (!screen)
-                return;
-            area = screen->availableGeometry();
-            r = host->frameGeometry();
-        } else {
-            return;
-        }
+        if (const auto* sub = qobject_cast<const QMdiSubWindow*>(host))
+            return sub->mdiArea() ? sub->mdiArea()->viewport()->rect() : QRect();
+        const QWidget* owner = host->parentWidget() ? host->parentWidget()->window() : nullptr;
+        QScreen* screen = owner && owner->isVisible() ? owner->screen() : host->screen();
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        return screen ? screen->availableGeometry() : QRect();
+    }
+
+    // The frame the system draws around a window: known once the window manager has framed it;
+    // before, that of its owner (or of another window shown) stands for it.
+    static QMargins frameOf(const QWidget* host)
+    {
+        if (qobject_cast<const QMdiSubWindow*>(host))
+            return {};
+        const auto margins = [](const QWidget* w) {
+            const QRect frame = w->frameGeometry();
+            const QRect client = w->geometry();
+            return QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                            frame.right() - client.right(), frame.bottom() - client.bottom());
+        };
+        const QMargins own = margins(host);
+        if (!own.isNull())
+            return own;
+        const QWidget* owner = host->parentWidget() ? host->parentWidget()->window() : nullptr;
+        if (owner && owner->isVisible())
+            return margins(owner);
+        for (const QWidget* w : QApplication::topLevelWidgets())
+            if (w != host && w->isVisible() && w->windowType() != Qt::Popup && !margins(w).isNull())
+                return margins(w);
+        return {};
+    }
+
+    // Makes the window the user sees no larger than its area (its layout scrolling when it needs
+    // more) and moves it into the area, as far as its size allows: its top left corner in view.
+    void fitWithinArea(QWidget* host)
+    {
+        const QRect area = areaOf(host);
         if (area.isEmpty())
             return;
+        const QMargins frame = frameOf(host);
+        const QSize room = area.size().shrunkBy(frame);
+        if (host->width() > room.width() || host->height() > room.height()) {
+            const QSize least = host->minimumSizeHint();
+            if (least.width() > room.width() || least.height() > room.height())
+                scrollTheLayout();
+            // The window's least size now, and that of the dialog or frame it is shown in.
+            for (QWidget* w = m_window; w; w = w == host ? nullptr : w->parentWidget()) {
+                if (QLayout* layout = w->layout()) {
+                    layout->invalidate();
+                    layout->activate();
+                }
+                w->updateGeometry();
+            }
+            if (QLayout* layout = host->layout())
+                layout->activate();
+            host->resize(host->size().boundedTo(room).expandedTo(host->minimumSize()));
+        }
+        // Where it stands now, its frame included; it moves by as much as that must to be in the
+        // area. A window of an owner that nothing placed yet stands centred on its owner first, as
+        // the system would centre it (after this, when the window is shown).
+        const QRect now =
+            qobject_cast<QMdiSubWindow*>(host) ? host->geometry() : host->geometry().marginsAdded(frame);
+        QRect r = now;
+        const QWidget* owner = host->parentWidget() ? host->parentWidget()->window() : nullptr;
+        if (host->isWindow() && owner && owner->isVisible() && !host->testAttribute(Qt::WA_Moved))
+            r.moveCenter(owner->frameGeometry().center());
         r.moveRight(std::min(r.right(), area.right()));
         r.moveBottom(std::min(r.bottom(), area.bottom()));
         r.moveLeft(std::max(r.left(), area.left()));
         r.moveTop(std::max(r.top(), area.top()));
-        if (r.topLeft() != host->pos())
-            host->move(r.topLeft());
+        if (r.topLeft() != now.topLeft())
+            host->move(host->pos() + (r.topLeft() - now.topLeft()));
+    }
+
+    // Puts what the window's layout holds, but the part kept in view, into a scrolled area that
+    // takes the layout's place above the kept part (the command bar, which comes last): the window
+    // then needs no more room than the kept part and a few lines of the rest. What scrolls keeps its
+    // order, its stretch and its tab order; once is enough.
+    void scrollTheLayout()
+    {
+        auto* outer = qobject_cast<QBoxLayout*>(m_window->layout());
+        if (!outer || m_scroll)
+            return;
+        auto* content = new QWidget;
+        content->setObjectName(QStringLiteral("vekScrolledPart"));
+        auto* inner = new QVBoxLayout;
+        inner->setContentsMargins(0, 0, 0, 0);
+        inner->setSpacing(outer->spacing());
+        int keptAt = -1;
+        for (int i = 0; i < outer->count();) {
+            QLayoutItem* item = outer->itemAt(i);
+            if ((m_keptInView && (item->widget() == m_keptInView || item->layout() == m_keptInView))) {
+                keptAt = i++;
+                continue;
+            }
+            const int stretch = outer->stretch(i);
+            outer->takeAt(i);
+            if (QLayout* l = item->layout()) {
+                inner->addLayout(l, stretch);
+            } else if (QWidget* w = item->widget()) {
+                inner->addWidget(w, stretch, item->alignment());
+                delete item;
+            } else {
+                inner->addItem(item);
+                inner->setStretch(inner->count() - 1, stretch);
+            }
+        }
+        content->setLayout(inner);
+        m_scroll = new QScrollArea(m_window);
+        m_scroll->setObjectName(QStringLiteral("vekScrolledArea"));
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setWidget(content);
+        outer->insertWidget(keptAt < 0 ? outer->count() : 0, m_scroll, 1);
+        m_scroll->show();
     }
 
     QWidget* m_window;
+    QPointer<QObject> m_keptInView;
+    QScrollArea* m_scroll = nullptr;
     bool m_placed = false;
 };
 
@@ -445,19 +561,26 @@ WindowPlacer* FormFrame::placer()
     return m_placer;
 }
 
-void FormFrame::fixSize()
-{
-    placer()->fixSize = true;
-}
-
 void FormFrame::centre()
 {
     placer()->centred = true;
 }
 
+void FormFrame::keepInView(QObject* part)
+{
+    placer()->keepInView(part);
+}
+
 void FormFrame::keepInPlace()
 {
     placer()->movable = false;
+}
+
+void placeWithinArea(QWidget* window)
+{
+    // By name: the placer has no meta-object of its own to be found by type.
+    if (!window->findChild<QObject*>(QStringLiteral("vekWindowPlacer"), Qt::FindDirectChildrenOnly))
+        new WindowPlacer(window);
 }
 
 void centreOnScreen(QWidget* window)

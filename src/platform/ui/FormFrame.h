@@ -22,12 +22,26 @@ namespace vek {
 
 class WindowPlacer;
 
-// The font of the program's windows (Arial 8.25 unless another size is asked for).
-QFont formFont(double points = 8.25);
+// The size in points the windows' texts were designed at.
+inline constexpr double kFormPoints = 8.25;
 
-// The width a push button needs for its caption (access-key marks not counted) with the style's
-// label margin on both sides inside its frame.
+// The font of the program's windows: Arial at the size of the desktop's font (the application's),
+// as the menus take it. A size other than the designed 8.25 points keeps its proportion to it:
+// formFont(14.25) is 14.25 / 8.25 of the desktop's size.
+QFont formFont(double points = kFormPoints);
+
+// The width a push button needs for its caption (access-key marks not counted) and its icon, with
+// the style's label margin on both sides inside its frame.
 int captionWidth(const QPushButton* button);
+
+// Gives a small button (one beside a field that opens a list or searches) the size its designer
+// gave in pixels at the designed font, in the proportion of its font (twipsScale), and never less
+// than its caption and icon need. A height of 0 leaves the height to the layout.
+void setButtonSize(QPushButton* button, const QSize& designed);
+
+// Gives a field the width its designer gave in twips, in the proportion of its font, and never
+// less than its own least width (minimumSizeHint) now.
+void setFieldWidthTwips(QWidget* field, int width);
 
 // The texts of the established command buttons; a window passes its own tool tips.
 namespace formtext {
@@ -55,29 +69,35 @@ struct Command
 QIcon searchIcon();
 QIcon pickListIcon();
 
-// The heading of a window: a centred label in Arial 14.25, dark blue, named `name`.
+// The heading of a window: a centred label in Arial 14.25 (formFont), dark blue, named `name`.
 QLabel* makeHeading(const QString& name, const QString& text, QWidget* parent);
 
 // The chrome every data window shares, built into the window handed to the constructor:
 //   - the window's object name, caption, font and window flags (`Style`);
 //   - an outer vertical layout without margins, into which the parts below go in the order they
 //     are added: the heading band, the body, the command bar;
-//   - sizes in twips: the outer size of a sizable window, or the fixed size of a dialog.
+//   - its starting size from the designer's twips, in the proportion of the clerk's font, or what
+//     its layout needs when that is more; the clerk may make it larger, never smaller than its
+//     layout needs (no window has a fixed size);
+//   - its place when first shown: within the area that shows it (the screen's available area, or
+//     the main window's work area), made smaller to fit there when it is larger, its heading and
+//     body then scrolling above the command bar, which stays in view.
 // The frame holds no state of the window's data; after the constructor's steps it may be dropped.
 class FormFrame
 {
 public:
     enum class Style
     {
-        Child,      // a window of its own with a title and a close box (an MDI child or top level)
-        Dialog,     // a dialog with a title and a close box
-        FixedDialog // a dialog of fixed size, without a maximise box
+        Child, // a window of its own with a title and a close box (an MDI child or top level)
+        Dialog // a dialog with a title and a close box
     };
     // How the command buttons are laid out.
     struct BarLook
     {
         QString panelName;       // a raised panel with this object name; a bare row when empty
-        QSize minButton{58, 25}; // the smallest size of a button (0 = as its text needs)
+        QSize minButton{58, 25}; // the smallest size of a button in pixels at the designed font, in
+                                 // the proportion of the window's font (0 = as its text needs); a
+                                 // button is never narrower than its caption and icon need
         bool fillWidth = true;   // the buttons share the width of the bar
         bool centred = false;    // the buttons are centred (bare rows only)
         bool trailing = false;   // the buttons stand at the right end (bare rows only)
@@ -107,11 +127,11 @@ public:
     QHBoxLayout* commandBar() const { return m_bar; }
     QFrame* commandPanel() const { return m_barPanel; }
 
-    // The window's size, as its designer gave it in twips. A sizable window gets this outer size
-    // (less the frame the system draws) or what its layout needs when that is more; a fixed dialog
-    // gets exactly this client size.
+    // The window's starting size, as its designer gave it in twips, in the proportion of the
+    // window's font (twipsScale), or what its layout needs when that is more: setSizeTwips takes
+    // the outer size (less the frame the system draws), setClientSizeTwips the size within the frame.
     void setSizeTwips(int width, int height);
-    void setFixedSizeTwips(int width, int height);
+    void setClientSizeTwips(int width, int height);
 
     // Whether the title bar offers minimise and maximise boxes, as the window's description says
     // (every style starts with a close box only). The window's flags carry the setting; the dialog or
@@ -119,10 +139,7 @@ public:
     void setMinMaxBoxes(bool shown);
 
     // Where the window stands. Each takes effect when the window is first shown, on the window
-    // the user sees: the window itself, or the dialog or work-area window the shell shows it in
-    // (a window of fixed size makes that one fixed too).
-    // Fixed at the size the window has then (a sizable window's size made fixed).
-    void fixSize();
+    // the user sees: the window itself, or the dialog or work-area window the shell shows it in.
     // Centred on the screen of its owner (or the primary screen); a window of the main window's
     // work area is centred in the work area.
     void centre();
@@ -131,6 +148,8 @@ public:
 
 private:
     WindowPlacer* placer();
+    // The part of the layout that stays in view when the rest scrolls (see the class comment).
+    void keepInView(QObject* part);
 
     QWidget* m_window;
     QVBoxLayout* m_outer;
@@ -141,6 +160,11 @@ private:
     WindowPlacer* m_placer = nullptr;
 };
 
+// Makes `window`, when it is first shown, keep within the area that shows it as a FormFrame window
+// does: made smaller to fit there when it is larger (everything in its layout then scrolls), and
+// moved into it. A FormFrame window has it already.
+void placeWithinArea(QWidget* window);
+
 // Gives `host`, the dialog or work-area window that shows `window`, the title-bar boxes the window's
 // description sets (FormFrame::setMinMaxBoxes): a window that customises its title bar gets a close
 // box and the minimise and maximise boxes only when it asks for them. A window that leaves its title
@@ -150,9 +174,12 @@ void takeTitleBoxes(QWidget* host, const QWidget* window);
 // Centres a window on the screen of its owner (or the primary screen).
 void centreOnScreen(QWidget* window);
 
-// Gives a window the outer size its designer gave in twips (less the frame the system draws), or
-// what its layout needs when that is more; a window that changes its height at run time uses it.
+// Gives a window the outer size its designer gave in twips (less the frame the system draws), in
+// the proportion of its font (twipsScale), or what its layout needs when that is more; a window
+// that changes its height at run time uses it.
 void setOuterSizeTwips(QWidget* window, int width, int height);
+// The same for the size within the frame.
+void setClientSizeTwips(QWidget* window, int width, int height);
 
 // Keeps a window where it stands: a window its design makes immovable goes back to its place
 // when it is moved (the place it had when it was shown).
