@@ -652,10 +652,11 @@ std::optional<AppDetailKey> applicationNow(Connection& connection, const AppDeta
         values << key.applTypeId;
     }
     QSqlQuery q(connection.database());
-    if (!connection.exec(q,
-                         QStringLiteral("SELECT vCtrRefNo, npApplTypeId, npRegProcId FROM regProcessing WHERE ") +
-                             where + QStringLiteral(" ORDER BY npRegProcId"),
-                         values, error))
+    if (!connection.exec(
+            q,
+            QStringLiteral("SELECT vCtrRefNo, npApplTypeId, npRegProcId FROM regProcessing WHERE ") + where +
+                QStringLiteral(" ORDER BY npRegProcId"),
+            values, error))
         return std::nullopt;
     std::optional<AppDetailKey> now;
     while (q.next()) {

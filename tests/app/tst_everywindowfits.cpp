@@ -200,7 +200,8 @@ QStringList fitsFaults(QWidget* window, const QWidget* seen, const QRect& area)
             continue;
         controls << w;
         // The size the window asks for (a font given in pixels, in the points they make).
-        const double points = w->font().pointSizeF() > 0 ? w->font().pointSizeF() : QFontInfo(w->font()).pointSizeF();
+        const double points =
+            w->font().pointSizeF() > 0 ? w->font().pointSizeF() : QFontInfo(w->font()).pointSizeF();
         if (points < desktopPoints - 0.01)
             fault(QStringLiteral("%1 in a font of %2 pt, smaller than the desktop's %3 pt")
                       .arg(fitsNameOf(w))

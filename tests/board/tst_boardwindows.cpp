@@ -1286,7 +1286,8 @@ private slots:
         QTest::newRow("Board, no other location waiting: no line") << true << false << "";
         QTest::newRow("Management, BR2 and BR3 waiting, then the Board chosen: no line")
             << false << true << "option";
-        QTest::newRow("Board, BR2 and BR3 waiting, then Edit and Cancel: no line") << true << true << "cancel";
+        QTest::newRow("Board, BR2 and BR3 waiting, then Edit and Cancel: no line")
+            << true << true << "cancel";
     }
     void aSubmissionOffersOnlyThisLocationsApplicationsAndNamesWhereTheOthersWait()
     {
@@ -1341,8 +1342,9 @@ private slots:
                 sub.cmdCancel->click();
             }
             QCOMPARE(sub.msfGrid->rows(), 1);
-            QVERIFY2(!line->isVisibleTo(&sub) || line->text().isEmpty(),
-                     qPrintable(QStringLiteral("the line of the list no longer shown stays: ") + line->text()));
+            QVERIFY2(
+                !line->isVisibleTo(&sub) || line->text().isEmpty(),
+                qPrintable(QStringLiteral("the line of the list no longer shown stays: ") + line->text()));
             for (const auto& [key, loc] : std::as_const(apps))
                 QCOMPARE(statusRows(key, submitted), 0);
             QVERIFY2(messages.count() == 0, qPrintable(messages.texts().join(QLatin1Char('\n'))));

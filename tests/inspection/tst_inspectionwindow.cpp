@@ -17,9 +17,9 @@
 #include "inspection/frmInspectionDetails.h"
 #include "intake/frmCheckListAfterInsp.h"
 #include "platform/db/SqlValues.h"
-#include "register/ReferenceColumns.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/ui/FlexGrid.h"
+#include "register/ReferenceColumns.h"
 #include "shell/MDIVekReg.h"
 #include "shell/ReportControl.h"
 #include "shell/frmLOV.h"
@@ -961,12 +961,14 @@ void TestInspectionWindow::afterARefusedSaveTheApplicationIsReadWhereItIsNow()
     DbError e;
     if (theirs == QLatin1String("rename")) {
         // The server carries a rename on PostgreSQL; on SQLite the rename's own statements do.
-        QVERIFY2(other->exec(QStringLiteral("UPDATE regProcessing SET vCtrRefNo = 'REF/11B' WHERE npCtrId = 7"),
-                             {}, &e),
-                 qPrintable(e.text));
+        QVERIFY2(
+            other->exec(QStringLiteral("UPDATE regProcessing SET vCtrRefNo = 'REF/11B' WHERE npCtrId = 7"),
+                        {}, &e),
+            qPrintable(e.text));
         if (test::currentEngine() == Engine::SQLite)
             for (const ReferenceColumn& c : ReferenceColumns::renamed()) {
-                QVariantList values{QStringLiteral("REF/11B"), QStringLiteral("REF/11"), QStringLiteral("LOC1")};
+                QVariantList values{QStringLiteral("REF/11B"), QStringLiteral("REF/11"),
+                                    QStringLiteral("LOC1")};
                 if (c.tie != RowTie::LocationOnly)
                     values << 7;
                 if (c.tie == RowTie::LocationContractorAndSerial)
@@ -995,7 +997,8 @@ void TestInspectionWindow::afterARefusedSaveTheApplicationIsReadWhereItIsNow()
     } else {
         QCOMPARE(boxes.texts(), QStringList{referencetext::kGoneMeanwhile.arg("REF/11")});
         QVERIFY(!w.f()->boundKey().isValid());
-        for (QLineEdit* box : {w.f()->txtRefNo, w.f()->txtFirmName, w.f()->txtClassApplied, w.f()->txtTeamMem1})
+        for (QLineEdit* box :
+             {w.f()->txtRefNo, w.f()->txtFirmName, w.f()->txtClassApplied, w.f()->txtTeamMem1})
             QCOMPARE(box->text(), QString());
         QCOMPARE(w.f()->staff->recordset()->recordCount(), 0);
     }

@@ -83,8 +83,10 @@ static const char* kMisreportsFixture =
     "INSERT INTO regFUStaff (npSno, cpLocCode, vStaffName, vPosition, nTotExp, cPermanent, npCtrId, vfkRefNo,"
     " nfkApplID) VALUES (1, 'LOC1', 'Neema Kweka', 'Site Engineer', 12, 'Y', 100, 'APP/100/1', 11),"
     " (2, 'LOC2', 'Juma Staff', 'Foreman', 5, 'N', 400, 'REG/400', 15);"
-    "INSERT INTO regCritGrpDtl (npCritDtlID, nfkCritGrpId, vCritDetlDesc) VALUES (341, 34, 'Quantity Surveyor');"
-    "INSERT INTO regFUStaff (npSno, cpLocCode, vStaffName, nfkPosition, nTotExp, cPermanent, npCtrId, vfkRefNo,"
+    "INSERT INTO regCritGrpDtl (npCritDtlID, nfkCritGrpId, vCritDetlDesc) VALUES (341, 34, 'Quantity "
+    "Surveyor');"
+    "INSERT INTO regFUStaff (npSno, cpLocCode, vStaffName, nfkPosition, nTotExp, cPermanent, npCtrId, "
+    "vfkRefNo,"
     " nfkApplID) VALUES (3, 'LOC1', 'Rehema Ally', 341, 7, 'Y', 100, 'APP/100/1', 11);"
     "INSERT INTO Employee (Emp_Code, SurName, other_name) VALUES (1, 'Mwita', 'John'), (2, 'Kimaro', 'Ann');"
     "INSERT INTO regDocTypes (npDocumentId, vDocDesc) VALUES (1, 'Application Form'), (2, 'Certificate');"
@@ -260,9 +262,14 @@ void TestMisReports::everyReportPrintsItsRows_data()
         << QStringList{"APP/100/1", "APP/400/1"};
     QTest::newRow("contractor details: shareholders with their total, key staff")
         << Menu::MISRep << 17 << Entry{{}, {}, 0, QStringLiteral(" APP/100/1 ")} << "Submission Details"
-        << QStringList{"Contractor Details", "APP/100/1 Alpha Builders", "Asha Mushi Tanzania",
-                       "Baraka Said Uganda",   "Total shares: 1,000",      "Neema Kweka Site Engineer",
-                       "Rehema Ally Quantity Surveyor", "Number of key staff: 2"}
+        << QStringList{"Contractor Details",
+                       "APP/100/1 Alpha Builders",
+                       "Asha Mushi Tanzania",
+                       "Baraka Said Uganda",
+                       "Total shares: 1,000",
+                       "Neema Kweka Site Engineer",
+                       "Rehema Ally Quantity Surveyor",
+                       "Number of key staff: 2"}
         << QStringList{"Other Holder", "Juma Staff"};
     QTest::newRow("registered contractors counted by class and category, up to a day")
         << Menu::MISRep << 18 << Entry{jan31, {}} << "Registered Contractors"
@@ -358,8 +365,12 @@ void TestMisReports::everyReportPrintsItsRows_data()
         << QStringList{"DEL-3", "SUS-1"};
     // A temporary registration's event names its firm and class from its application.
     QTest::newRow("suspended") << Menu::MISRep15 << 3 << Entry{} << "Contractors Suspended"
-                               << QStringList{"CONTRACTORS: SUSPENDED", "REG/100/A Alpha Builders One", "SUS-1",
-                                              "TMP/500 Epsilon Temporary One", "SUS-T", "Contractors: 2"}
+                               << QStringList{"CONTRACTORS: SUSPENDED",
+                                              "REG/100/A Alpha Builders One",
+                                              "SUS-1",
+                                              "TMP/500 Epsilon Temporary One",
+                                              "SUS-T",
+                                              "Contractors: 2"}
                                << QStringList{"DEL-1", "REI-1", "VOL-1"};
     QTest::newRow("reinstated") << Menu::MISRep15 << 4 << Entry{} << "Contractors Re-InStated"
                                 << QStringList{"CONTRACTORS: REINSTATED", "REI-1"}

@@ -427,7 +427,9 @@ void TestTempRegWindow::bankerRules()
              QStringLiteral("Bank Address1 cannot be blank in 'Company Profile(Bankers Detail)'"));
     QCOMPARE(w.cell(b, 0, "vBankAdd1"), QStringLiteral("Main St"));
     // A row with Address1 typed first and no name is refused at Save, with its row brought forward.
+    // The clerk's next step comes after the window has ended what the refused cell left it to do.
     w.add(b);
+    QCoreApplication::processEvents();
     QVERIFY(w.type(b, 1, "vBankAdd1", QStringLiteral("Side St")));
     w.f()->SSTabEvalInspAppDetails->setCurrentIndex(3);
     boxes.clear();

@@ -160,8 +160,15 @@ void DetailGridView::focusOutEvent(QFocusEvent* event)
     if (next && (!causesValidation(next) || next->isAncestorOf(this)))
         return;
     const int row = currentRecord();
-    if (row >= 0 && !runRowCheck(row))
-        QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+    if (row >= 0 && !runRowCheck(row)) {
+        // Back to the refused row, unless a box is up in front of the grid's window meanwhile: focus
+        // taken behind a box would end the edit of the control that showed it.
+        QTimer::singleShot(0, this, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal == window())
+                setFocus(Qt::OtherFocusReason);
+        });
+    }
 }
 
 void DetailGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous)

@@ -202,6 +202,29 @@ private:
     QPointer<QWidget> m_box;
 };
 
+// The boxes open, counted from the first: a box is the innermost one while its level is the count.
+// Made before a box's other guards, it ends after them, once the windows behind the box have been
+// given back.
+class BoxLevel
+{
+public:
+    BoxLevel() : m_level(++open()) {}
+    ~BoxLevel() { --open(); }
+    BoxLevel(const BoxLevel&) = delete;
+    BoxLevel& operator=(const BoxLevel&) = delete;
+
+    int level() const { return m_level; }
+    static int innermost() { return open(); }
+
+private:
+    static int& open()
+    {
+        static int count = 0;
+        return count;
+    }
+    int m_level;
+};
+
 // Whether boxes can be shown: a program of windows. The command-line tools run without them, and
 // their responder answers in place of a box.
 bool canShowBoxes()
@@ -212,14 +235,15 @@ bool canShowBoxes()
 // Runs `answer` once `box` is up, its event loop runs and it is the box on top: the box is shown and
 // answered as the clerk meets it, and the windows behind it are held meanwhile. A box that another
 // comes up over (work of a window that ran while it was up showed one) is answered once that one has
-// closed, as the clerk answers the box in front first.
-void whenUp(QDialog* box, std::function<void()> answer)
+// closed and given its windows back (until then this box's own buttons are held too), as the clerk
+// answers the box in front first.
+void whenUp(QDialog* box, const BoxLevel& level, std::function<void()> answer)
 {
     class Shown : public QObject
     {
     public:
-        Shown(QDialog* box, std::function<void()> answer)
-            : QObject(box), m_box(box), m_answer(std::move(answer))
+        Shown(QDialog* box, int level, std::function<void()> answer)
+            : QObject(box), m_box(box), m_level(level), m_answer(std::move(answer))
         {
             box->installEventFilter(this);
         }
@@ -238,7 +262,7 @@ void whenUp(QDialog* box, std::function<void()> answer)
         {
             if (!m_answer || !m_box->isVisible())
                 return;
-            if (QApplication::activeModalWidget() != m_box) {
+            if (BoxLevel::innermost() != m_level || QApplication::activeModalWidget() != m_box) {
                 QTimer::singleShot(5, this, [this] { answerOnTop(); });
                 return;
             }
@@ -246,9 +270,10 @@ void whenUp(QDialog* box, std::function<void()> answer)
         }
 
         QDialog* m_box;
+        int m_level;
         std::function<void()> m_answer;
     };
-    new Shown(box, std::move(answer));
+    new Shown(box, level.level(), std::move(answer));
 }
 
 // Closes `box` by the Escape key, as the clerk does. A box that Escape does not close (it has no
@@ -295,6 +320,7 @@ int MsgBox(const QString& prompt, int style, const QString& title)
     if (messageResponder() && !canShowBoxes())
         return messageResponder()(rec, nullptr);
 
+    const BoxLevel level;
     const ActiveAgain activeAgain;
     EditKeptBehind editKept;
     const HeldBehind held;
@@ -328,7 +354,7 @@ int MsgBox(const QString& prompt, int style, const QString& title)
     if (messageResponder()) {
         // The responder chooses the answer once the box is up; the box's button (or the Escape
         // key) gives it.
-        whenUp(&box, [&box, &rec, &buttons] {
+        whenUp(&box, level, [&box, &rec, &buttons] {
             const int answer = messageResponder() ? messageResponder()(rec, nullptr) : kAnswerByEscape;
             for (const ButtonSpec& b : buttons)
                 if (b.result == answer) {
@@ -371,6 +397,7 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
         const int r = messageResponder()(rec, &text);
         return r == vb::OK ? text : QString();
     }
+    const BoxLevel level;
     const ActiveAgain activeAgain;
     EditKeptBehind editKept;
     const HeldBehind held;
@@ -382,7 +409,7 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
     box.setTextValue(defaultText);
     if (messageResponder()) {
         // The responder's text is typed into the box's line, and its OK or Cancel pressed.
-        whenUp(&box, [&box, &rec] {
+        whenUp(&box, level, [&box, &rec] {
             QString text = box.textValue();
             const int answer = messageResponder() ? messageResponder()(rec, &text) : kAnswerByEscape;
             const auto* buttonBox = box.findChild<QDialogButtonBox*>();
