@@ -1441,8 +1441,18 @@ ToolRun runTool(const QString& program, const QStringList& args, const QStringLi
         return ToolRun{-1, QString::fromUtf8(p->readAllStandardOutput()),
                        QString::fromUtf8(p->readAllStandardError())};
     }
-    return ToolRun{p->exitCode(), QString::fromUtf8(p->readAllStandardOutput()),
-                   QString::fromUtf8(p->readAllStandardError())};
+    ToolRun run{p->exitCode(), QString::fromUtf8(p->readAllStandardOutput()),
+                QString::fromUtf8(p->readAllStandardError())};
+    // The checker of undefined behaviour stops a tool that meets it: its report, not the exit
+    // status the test then finds, says what went wrong.
+    const qsizetype report = run.err.indexOf(QLatin1String("runtime error:"));
+    if (report >= 0) {
+        const qsizetype start = run.err.lastIndexOf(QLatin1Char('\n'), report) + 1;
+        const qsizetype end = run.err.indexOf(QLatin1Char('\n'), report);
+        failSetUp(QStringLiteral("%1 %2 met undefined behaviour: %3")
+                      .arg(program, args.join(u' '), run.err.mid(start, end < 0 ? -1 : end - start)));
+    }
+    return run;
 }
 
 std::function<int(QDialog*)> answerSignIn(const QList<ServerUser>& attempts)
