@@ -83,7 +83,8 @@ QList<ApplicationRowTable> declare()
     list << notHeld(byContractor("regContractors"), "a contractor's register: no user adds a row of it")
          << notHeld(byContractor("regCtrStatuses"),
                     "a contractor's status events, of his register or his temporary registration, not of one "
-                    "application: a new one is held to the user's location only")
+                    "application: a new one is held by a rule of its own, to a number a register row or a "
+                    "temporary registration of its location and contractor carries")
          << notHeld(ApplicationRowTable{QStringLiteral("rndarfWkopp"), {}, kCtr, {}, {}, {}},
                     "kept of a contractor at any location: no user adds a row of it");
     return list;

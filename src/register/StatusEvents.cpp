@@ -204,19 +204,25 @@ QVariantMap StatusEventStore::pickedDetails(const QString& regNo, const QString&
 
 // ---- writing ---------------------------------------------------------------------------------
 
-bool StatusEventStore::checkSources(const QList<StatusEventRow>& rows, const QString& loc, DbError* error,
-                                    int* failedRow)
+bool StatusEventStore::checkPicked(const QList<StatusEventRow>& rows, DbError* error, int* failedRow)
 {
-    QStringList numbers;
     for (const StatusEventRow& r : rows) {
         if (r.ctrId.isNull() || r.regNo.trimmed().isEmpty()) {
             *failedRow = r.gridRow;
             return setError(error, refusal(statustext::kNoContractor.arg(r.gridRow + 1)));
         }
-        numbers << r.regNo.trimmed();
     }
+    return true;
+}
+
+bool StatusEventStore::checkSources(const QList<StatusEventRow>& rows, const QString& loc, DbError* error,
+                                    int* failedRow)
+{
     if (rows.isEmpty())
         return true;
+    QStringList numbers;
+    for (const StatusEventRow& r : rows)
+        numbers << r.regNo.trimmed();
     // The register rows (or applications) of every picked contractor, read at once.
     const QString sql =
         m_source == EventSource::Registered
@@ -333,8 +339,26 @@ bool StatusEventStore::updateActiveFlags(const QList<QPair<QString, qint64>>& co
     QVariantList numbers;
     for (const auto& c : contractors)
         numbers << c.first;
-    // Every remaining event of the touched contractors, read at once.
+    // The register rows of the touched contractors, read under the locks the save holds: a contractor
+    // without one (his number changed or his entry removed since the list was read) has no flag to set.
     QSqlQuery q(m_cn.database());
+    if (!m_cn.exec(q,
+                   QStringLiteral("SELECT vpRegNoId, npCtrId FROM regContractors WHERE vpRegNoId IN (%1)")
+                       .arg(marks(numbers.size())),
+                   numbers, error))
+        return false;
+    QSet<QString> registered;
+    while (q.next())
+        registered.insert(contractorName(q.value(0).toString(), q.value(1).toLongLong()));
+    q.finish();
+    for (const auto& c : contractors) {
+        if (!registered.contains(contractorName(c.first, c.second))) {
+            countStaleRefusal();
+            return setError(error, DbError::make(DbErrorKind::Conflict,
+                                                 statustext::kGoneFromRegister.arg(c.first.trimmed())));
+        }
+    }
+    // Every remaining event of the touched contractors, read at once.
     if (!m_cn.exec(
             q,
             QStringLiteral("SELECT vpRegNoId, npCtrId, dStatus_date, npCtrStatusID FROM regCtrStatuses "
@@ -346,11 +370,17 @@ bool StatusEventStore::updateActiveFlags(const QList<QPair<QString, qint64>>& co
     while (q.next())
         events[contractorName(q.value(0).toString(), q.value(1).toLongLong())]
             << DatedStatus{q.value(2).toDate(), q.value(3).toInt()};
-    for (const auto& c : contractors) {
-        const int flag = activeFlagAfter(latestStatusCode(events.value(contractorName(c.first, c.second))));
-        if (!m_cn.execKept(
-                QStringLiteral("UPDATE regContractors SET bActive = ? WHERE vpRegNoId = ? AND npCtrId = ?"),
-                {flag, c.first, c.second}, error))
+    q.finish();
+    // One statement for each flag, over the register rows found above.
+    QVariantList byFlag[2];
+    for (const auto& c : contractors)
+        byFlag[activeFlagAfter(latestStatusCode(events.value(contractorName(c.first, c.second))))] << c.first;
+    for (int flag = 0; flag < 2; ++flag) {
+        if (byFlag[flag].isEmpty())
+            continue;
+        if (!m_cn.exec(QStringLiteral("UPDATE regContractors SET bActive = ? WHERE vpRegNoId IN (%1)")
+                           .arg(marks(byFlag[flag].size())),
+                       QVariantList{flag} + byFlag[flag], error))
             return false;
     }
     return true;
@@ -385,7 +415,7 @@ bool StatusEventStore::save(int kind, const QDate& date, const QList<StatusEvent
             touched.insert(contractorName(q.value(0).toString(), q.value(1).toLongLong()),
                            {q.value(0).toString(), q.value(1).toLongLong()});
     }
-    if (!checkSources(rows, loc, error, failedRow))
+    if (!checkPicked(rows, error, failedRow))
         return false;
     for (const StatusEventRow& r : rows) {
         touched.insert(contractorName(r.regNo, r.ctrId.toLongLong()),
@@ -395,8 +425,9 @@ bool StatusEventStore::save(int kind, const QDate& date, const QList<StatusEvent
                            {r.storedRegNo, r.storedCtrId.toLongLong()});
     }
     // Every contractor the save touches, locked at once: two saves that touch one contractor go in
-    // turn, and none holds up a save of other contractors.
-    if (!lockContractors(m_cn, touched.values(), error))
+    // turn, and none holds up a save of other contractors. A rename of a number the save names has
+    // landed once the locks are held, or waits for this save: what the rows name is checked only now.
+    if (!lockContractors(m_cn, touched.values(), error) || !checkSources(rows, loc, error, failedRow))
         return false;
 
     for (const StatusEventRow& r : rows)

@@ -20,6 +20,11 @@ inline const QString kNoLongerRegistered =
 inline const QString kNoLongerApplied =
     QStringLiteral("Row %1: the temporary registration %2 is no longer an application of this location; "
                    "the row cannot be saved.");
+// A contractor of a changed or deleted event whose register entry no longer carries the number the
+// list read: another user changed the number or removed the entry meanwhile.
+inline const QString kGoneFromRegister =
+    QStringLiteral("The contractor %1 is no longer in the register under this number: another user changed "
+                   "it or removed him meanwhile. Nothing was saved.");
 inline const QString kDuplicate =
     QStringLiteral("Row %1: the contractor %2 has this event on this date at this location already.");
 inline const QString kOtherLocation =
@@ -104,25 +109,36 @@ public:
     // server their register rows and temporary registrations, whatever their location, in one
     // statement: row locks, which take none of the server's lock table however many), so that two
     // saves that touch one contractor go in turn and saves of other contractors, at his location or
-    // another, go on beside it:
+    // another, go on beside it. A rename of a number the rows name takes the same locks: one that
+    // came first has landed before the rows are checked, and one that comes later waits for the
+    // commit and then carries the events written. Then, in that order:
     // new rows (and stored rows picked for another contractor) as new events of `kind` on `date`
     // with "NA", 0, `user` and today; changed stored rows of `loc` by their own key (date,
     // remarks, user, today); the events of `deleted` (listed rows as read) at `loc`; then, for
     // registered contractors, each touched contractor's bActive from his latest remaining event.
     // Refused (Invalid, the text naming the row, `failedRow` set to its grid row) for a row without
-    // a picked contractor or whose register row or application no longer matches, and for a second
-    // event of one contractor, kind, location and date. A changed or deleted event is written only
-    // while it is stored as the list read it (StatusEventRow::read): one another user changed or
-    // deleted since is refused as a Conflict naming the event and its contractor. A refusal or
-    // failure writes nothing.
+    // a picked contractor or whose register row or application at `loc` no longer carries the number
+    // picked (read under the locks: in the same words whether the rename landed before the save or
+    // while it waited), and for a second event of one contractor, kind, location and date. A
+    // contractor of a changed or deleted event whose register entry no longer carries the number read
+    // refuses the save as a Conflict (statustext::kGoneFromRegister) rather than set the flag of no
+    // register row. A changed or deleted event is written only while it is stored as the list read it
+    // (StatusEventRow::read): one another user changed or deleted since is refused as a Conflict
+    // naming the event and its contractor. A refusal or failure writes nothing.
     bool save(int kind, const QDate& date, const QList<StatusEventRow>& rows,
               const QList<QVariantMap>& deleted, const QString& loc, const QString& user,
               DbError* error = nullptr, int* failedRow = nullptr);
 
 private:
+    // Every row names a picked contractor (id and number); else Invalid naming the first row without.
+    bool checkPicked(const QList<StatusEventRow>& rows, DbError* error, int* failedRow);
+    // In the save's transaction, under the contractors' locks: each row's number is carried by a
+    // register row (or a temporary registration) of `loc` and the row's contractor.
     bool checkSources(const QList<StatusEventRow>& rows, const QString& loc, DbError* error, int* failedRow);
     bool writeRow(int kind, const QDate& date, const StatusEventRow& row, const QString& loc,
                   const QString& user, DbError* error, int* failedRow);
+    // Each contractor's bActive from his latest remaining event, in one statement per flag; a
+    // contractor (number, id) without a register row refuses the save (Conflict).
     bool updateActiveFlags(const QList<QPair<QString, qint64>>& contractors, DbError* error);
     // In the save's transaction: the stored event `listed` (a row of the list as read) is still
     // stored so; else a Conflict naming the event of `kind` on `date`. An event of another location

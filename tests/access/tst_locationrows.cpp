@@ -627,6 +627,32 @@ void TestLocationRows::aClerkWritesNoRowHisWindowsWouldNot_data()
         << QStringList{"UPDATE regCtrStatuses SET vpRegNoId = 'REG-999' WHERE cpLocCode = 'BR2'"}
         << "SELECT vpRegNoId FROM regCtrStatuses WHERE cpLocCode = 'BR2'"
         << "REG-601" << noReferenceRight;
+    // A status event names the number its contractor carries at the event's location, his register's
+    // or his temporary registration's.
+    const QString event = QStringLiteral(
+        "INSERT INTO regCtrStatuses (cpLocCode, npCtrId, vpRegNoId, npCtrStatusID, dStatus_date, vDocRefNo, "
+        "nAmount, VRemarks, vfkUserId) VALUES ('BR1', %1, '%2', 15, '2026-12-01', 'NA', 0, 'by psql', "
+        "'%USER%')");
+    const QString eventsOf =
+        QStringLiteral("SELECT COUNT(*) FROM regCtrStatuses WHERE VRemarks = 'by psql' AND npCtrId = %1");
+    const QString nothingCarries = QStringLiteral("nothing carries the number of contractor %1 at BR1: '%2'");
+    QTest::newRow("he records a status event under a number no register row carries")
+        << QStringList{event.arg(503).arg(QStringLiteral("NO-SUCH/1"))} << eventsOf.arg(503) << "0"
+        << nothingCarries.arg(503).arg(QStringLiteral("NO-SUCH/1"));
+    QTest::newRow("he records a status event under another contractor's number")
+        << QStringList{event.arg(501).arg(QStringLiteral("REG-503"))} << eventsOf.arg(501) << "0"
+        << nothingCarries.arg(501).arg(QStringLiteral("REG-503"));
+    QTest::newRow("he records a status event at his location under his contractor's number at BR2")
+        << QStringList{event.arg(601).arg(QStringLiteral("REG-601"))} << eventsOf.arg(601) << "0"
+        << nothingCarries.arg(601).arg(QStringLiteral("REG-601"));
+    QTest::newRow("he records a status event under an application's reference that is no temporary one")
+        << QStringList{event.arg(501).arg(QStringLiteral("R1-A"))} << eventsOf.arg(501) << "0"
+        << nothingCarries.arg(501).arg(QStringLiteral("R1-A"));
+    QTest::newRow("he records a status event under his register's number and a loose one at once")
+        << QStringList{event.arg(503).arg(QStringLiteral("REG-503")) +
+                       QStringLiteral(", ('BR1', 503, 'NO-SUCH/1', 20, '2026-12-01', 'NA', 0, 'by psql', "
+                                      "'%USER%')")}
+        << eventsOf.arg(503) << "0" << nothingCarries.arg(503).arg(QStringLiteral("NO-SUCH/1"));
     QTest::newRow("he changes BR2's register's active flag")
         << QStringList{"UPDATE regContractors SET bActive = 0 WHERE cpLocCode = 'BR2'"}
         << "SELECT bActive FROM regContractors WHERE vpRegNoId = 'REG-601'"
@@ -1082,6 +1108,19 @@ void TestLocationRows::whatTheWindowsWriteIsNotRefused_data()
            "regAppStatuses "
            "WHERE npCtrId = 501"
         << "11 RC-501,15 na,20 NA,25 r1-a";
+    QTest::newRow("status events under his register's number and his temporary registration's reference")
+        << QStringList{"owner:INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, "
+                       "vAppName, "
+                       "nTypeId, npApplTypeId, nClassApplied, nCategoryId, vfkUserId) VALUES ('BR1', 504, 2, "
+                       "'T-0504', 'Dora Works', 1, 13, 4, 2, 'gen')",
+                       "INSERT INTO regCtrStatuses (cpLocCode, npCtrId, vpRegNoId, npCtrStatusID, "
+                       "dStatus_date, vDocRefNo, nAmount, VRemarks, vfkUserId) VALUES ('BR1', 503, "
+                       "'reg-503', "
+                       "15, '2026-12-01', 'NA', 0, 'by psql', '%USER%'), ('BR1', 504, 't-0504', 30, "
+                       "'2026-12-01', 'NA', 0, 'by psql', '%USER%')"}
+        << "SELECT string_agg(npCtrId || ' ' || vpRegNoId, ',' ORDER BY npCtrId) FROM regCtrStatuses WHERE "
+           "VRemarks = 'by psql'"
+        << "503 reg-503,504 t-0504";
     QTest::newRow("the stale sweep's row of BR2's stale application")
         << QStringList{"INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, "
                        "npStatusCode, "
@@ -1099,6 +1138,10 @@ void TestLocationRows::whatTheWindowsWriteIsNotRefused()
     QFETCH(QStringList, route);
     QFETCH(QString, state);
     QFETCH(QString, landed);
+    // "owner:" marks what the owner stores before the clerk's route.
+    for (const QString& statement : route.filter(QRegularExpression(QStringLiteral("^owner:"))))
+        sql(statement.mid(6));
+    route.removeIf([](const QString& statement) { return statement.startsWith(QLatin1String("owner:")); });
     const QStringList refused = userRoute(m_users.clerk, route);
     QVERIFY2(refused.isEmpty(), qPrintable(refused.join(u'\n')));
     QCOMPARE(officeState(state), landed);
@@ -2605,6 +2648,13 @@ void TestLocationRows::noRefusalShownToTheClerkNamesATableOrAColumn_data()
            "vDocRefNo, nAmount, vRemarks, vfkUserId) VALUES ('BR1', 501, 11, 1, 25, current_date, 'R1-Z', 0, "
            "'NA', '%USER%')"
         << "no application of contractor 501 at BR1 carries 'R1-Z'";
+    QTest::newRow("a status event under a number nothing carries")
+        << QStringList{} << QStringList{}
+        << "INSERT INTO regCtrStatuses (cpLocCode, npCtrId, vpRegNoId, npCtrStatusID, dStatus_date, "
+           "vDocRefNo, nAmount, VRemarks, vfkUserId) VALUES ('BR1', 503, 'NO-SUCH/1', 15, current_date, "
+           "'NA', "
+           "0, 'by psql', '%USER%')"
+        << "nothing carries the number of contractor 503 at BR1: 'NO-SUCH/1'";
     QTest::newRow("another user's stamp")
         << QStringList{} << QStringList{} << "UPDATE regProcessing SET vfkUserId = 'boss' WHERE npCtrId = 501"
         << "'boss' names another";

@@ -69,6 +69,9 @@ const QList<FunctionEntry>& functionEntries()
         {"vek_rows_of_a_stored_application", Runner::Owner,
          "the triggers of the status history and of the tables of an application's rows: a new row only "
          "for an application stored at its location"},
+        {"vek_events_of_a_carried_number", Runner::Owner,
+         "the trigger of regCtrStatuses: a new status event only under a number its contractor carries at "
+         "its location, judged under the lock a rename of that number takes"},
         {"vek_applications_keyed", Runner::Owner,
          "the trigger of regProcessing: a new application is keyed as the receipt window keys it"},
         {"vek_rename_carried", Runner::Owner,
