@@ -83,6 +83,8 @@ private slots:
     void enterInThePickListChoosesTheHighlightedContractor();
     void aPickThatNoLongerMatchesIsRefused_data();
     void aPickThatNoLongerMatchesIsRefused();
+    void aContractorWhoLeftTheRegisterMeanwhileRefusesTheSave_data();
+    void aContractorWhoLeftTheRegisterMeanwhileRefusesTheSave();
     void reinstatementListsOnlyContractorsAnEventMadeInactive();
     void temporaryWindowListsTemporaryRegistrationsOnly();
     void concurrentClerksRecordOneEventEach();
@@ -445,6 +447,54 @@ void TestStatusEvents::aPickThatNoLongerMatchesIsRefused()
                          .arg(regNo.trimmed()));
     // The sound first row is not written either, nor is any active flag changed.
     QCOMPARE(eventCount(), qint64(0));
+    QCOMPARE(activeFlag(QStringLiteral("R1")), qint64(1));
+}
+
+// The list showed R2's suspension; meanwhile another user gave R2 another number, or removed him from
+// the register. A save that touches R2 only through that listed event (its row picked for R1, or the
+// event deleted) would set the active flag of a register row that no longer carries the number: it is
+// refused as a Conflict naming R2, and nothing is written.
+void TestStatusEvents::aContractorWhoLeftTheRegisterMeanwhileRefusesTheSave_data()
+{
+    QTest::addColumn<bool>("deletes"); // the listed event is deleted, else picked for R1
+    QTest::addColumn<QString>("change");
+    const QString renumbered =
+        QStringLiteral("UPDATE regContractors SET vpRegNoId = 'R2X' WHERE vpRegNoId = 'R2'");
+    const QString removed = QStringLiteral("DELETE FROM regContractors WHERE vpRegNoId = 'R2'");
+    QTest::newRow("picked for another contractor, the former one renumbered") << false << renumbered;
+    QTest::newRow("picked for another contractor, the former one removed") << false << removed;
+    QTest::newRow("deleted, its contractor removed") << true << removed;
+}
+
+void TestStatusEvents::aContractorWhoLeftTheRegisterMeanwhileRefusesTheSave()
+{
+    QFETCH(bool, deletes);
+    QFETCH(QString, change);
+    addContractor(QStringLiteral("R1"), 1, QStringLiteral("Alpha Works"));
+    addContractor(QStringLiteral("R2"), 2, QStringLiteral("Beta Works"), kLoc, 0);
+    const qint64 key = addEvent(QStringLiteral("R2"), 2, 15, kDay1);
+    const QVariantMap listed = listedEvent(EventSource::Registered, key);
+    QVERIFY(!listed.isEmpty());
+    sql(change);
+    QList<StatusEventRow> rows;
+    QList<QVariantMap> deleted;
+    if (deletes) {
+        deleted << listed;
+    } else {
+        StatusEventRow r = newRow(QStringLiteral("R1"), 1);
+        r.key = key;
+        r.storedCtrId = 2;
+        r.storedRegNo = QStringLiteral("R2");
+        r.read = listed;
+        rows << r;
+    }
+    const qint64 before = eventCount();
+    DbError e;
+    QVERIFY(!StatusEventStore(cnVEK(), EventSource::Registered)
+                 .save(15, kDay1, rows, deleted, kLoc, m_userId, &e));
+    QCOMPARE(e.kind, DbErrorKind::Conflict);
+    QCOMPARE(e.text, statustext::kGoneFromRegister.arg(QStringLiteral("R2")));
+    QCOMPARE(eventCount(), before);
     QCOMPARE(activeFlag(QStringLiteral("R1")), qint64(1));
 }
 
