@@ -14,3 +14,6 @@ vek_add_test(tst_registereddetails LABEL register SOURCES register/tst_registere
 vek_add_test(tst_regcontdet LABEL register SOURCES register/tst_regcontdet.cpp DEPENDS vek_register)
 vek_add_test(tst_statuseventsshown LABEL register SOURCES register/tst_statuseventsshown.cpp
     register/RegisterFixture.h register/StatusFixture.h support/BoxShot.h DEPENDS vek_register)
+vek_add_test(tst_renamemeanwhile LABEL register SOURCES register/tst_renamemeanwhile.cpp
+    register/RegisterFixture.h DEPENDS vek_register vek_applicant vek_biodata vek_board vek_inspection vek_intake
+    vek_tempreg vek_transfer)
