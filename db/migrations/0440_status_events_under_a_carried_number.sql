@@ -7,7 +7,9 @@
 -- written first holds the rename back, and the rename then carries it (0390, 0421). A user changes no
 -- event's number, location or contractor (his rights name none of them). Whoever belongs to the
 -- schema's owner group is not held, nor is what the owner's own functions write. The refusal names the
--- location, the contractor and the number in words; the table goes into its detail.
+-- location, the contractor and the number in words; the table goes into its detail. On one workstation
+-- (SQLite) the status windows' own check is the rule: they make it inside their write transaction,
+-- which holds the database against every other writer, after the renames that came first.
 
 --@postgresql
 CREATE FUNCTION vek_events_of_a_carried_number() RETURNS trigger LANGUAGE plpgsql AS '
