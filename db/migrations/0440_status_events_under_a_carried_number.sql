@@ -12,7 +12,7 @@
 -- which holds the database against every other writer, after the renames that came first.
 
 --@postgresql
-CREATE FUNCTION vek_events_of_a_carried_number() RETURNS trigger LANGUAGE plpgsql AS '
+CREATE OR REPLACE FUNCTION vek_events_of_a_carried_number() RETURNS trigger LANGUAGE plpgsql AS '
 DECLARE
     locked bigint;
     loose text;
@@ -46,6 +46,9 @@ BEGIN
     END IF;
     RETURN NULL;
 END';
+
+--@postgresql
+DROP TRIGGER IF EXISTS vek_events_of_a_carried_number ON regCtrStatuses;
 
 --@postgresql
 CREATE TRIGGER vek_events_of_a_carried_number AFTER INSERT ON regCtrStatuses

@@ -418,8 +418,8 @@ void addApplicationOf(const Raced& r, qint64 serial, const QString& ref, qint64 
          QStringLiteral("RC-%1-%2").arg(r.ctr).arg(serial)});
     sql(QStringLiteral(
             "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
-            "dStatus_date, "
-            "vDocRefNo, nAmount, vRemarks, vfkUserId) VALUES (?, ?, ?, ?, 11, ?, ?, 0, 'NA', 'gen')"),
+            "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId) VALUES (?, ?, ?, ?, 11, ?, ?, 0, 'NA', "
+            "'gen')"),
         {kHere, r.ctr, type, serial, daysAgo(60), QStringLiteral("RC-%1-%2").arg(r.ctr).arg(serial)});
 }
 
