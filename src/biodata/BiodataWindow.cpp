@@ -429,6 +429,8 @@ void BiodataWindow::cmdCancel_Click()
 
 void BiodataWindow::cancelAll()
 {
+    // Viewing before the window tells where the application is now.
+    m_guard->setMode(EditMode::Viewing);
     if (!m_app) {
         loadPerson(false);
         return;

@@ -230,6 +230,8 @@ void frmFileMovementReg::readStoredAgain()
         showStoredRows();
         return;
     }
+    // Viewing before the window tells where the application is now.
+    setViewingButtons();
     const AppDetailKey was = m_app;
     const FoundAgain found = showApplicationAgain(
         {was.locCode, was.ctrId, was.regProcId, m_refNo}, filetext::kSystemTitle,

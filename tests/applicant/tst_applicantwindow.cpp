@@ -1140,7 +1140,8 @@ void TestApplicantWindow::aValueTypedOverAStoredBlankIsSaved_data()
     // The row's only change, over a blank an earlier release or another window left.
     QTest::newRow("NA over nothing in a banker's address") << "" << address << true << "NA" << QVariant("NA");
     QTest::newRow("NA over nothing in a staff member's registration")
-        << "dgdStaffQlf" << "vProfRegNo" << true << "NA" << QVariant("NA");
+        << "dgdStaffQlf"
+        << "vProfRegNo" << true << "NA" << QVariant("NA");
     QTest::newRow("0 over nothing in a turnover") << "dgdAnnTurnOver"
                                                   << "nTurnOver" << true << "0" << QVariant(0.0);
 }
