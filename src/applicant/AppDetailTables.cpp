@@ -640,37 +640,6 @@ AppDetailKey matchedKey(const QSqlQuery& q)
     return key;
 }
 
-std::optional<AppDetailKey> applicationNow(Connection& connection, const AppDetailKey& key, DbError* error)
-{
-    QString where = QStringLiteral("cpLocCode = ? AND npCtrId = ?");
-    QVariantList values{key.locCode.trimmed(), key.ctrId};
-    if (key.regProcId != 0) {
-        where += QStringLiteral(" AND npRegProcId = ?");
-        values << key.regProcId;
-    } else {
-        where += QStringLiteral(" AND npApplTypeId = ?");
-        values << key.applTypeId;
-    }
-    QSqlQuery q(connection.database());
-    if (!connection.exec(
-            q,
-            QStringLiteral("SELECT vCtrRefNo, npApplTypeId, npRegProcId FROM regProcessing WHERE ") + where +
-                QStringLiteral(" ORDER BY npRegProcId"),
-            values, error))
-        return std::nullopt;
-    std::optional<AppDetailKey> now;
-    while (q.next()) {
-        AppDetailKey found = key;
-        found.refNo = q.value(0).toString().trimmed();
-        found.applTypeId = q.value(1).toLongLong();
-        if (key.regProcId != 0)
-            found.regProcId = q.value(2).toLongLong();
-        if (!now || found.refNo.compare(key.refNo.trimmed(), Qt::CaseInsensitive) == 0)
-            now = found;
-    }
-    return now;
-}
-
 bool lockLoadedReferences(Connection& connection, const QList<AppDetailKey>& keys, DbError* error)
 {
     if (connection.transactionDepth() < 1)

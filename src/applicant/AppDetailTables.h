@@ -85,13 +85,6 @@ QString applicationMatchQuery(const QString& refNo, const ApplicationMatch& matc
 // The key of the row `row` is on, read by applicationMatchQuery.
 AppDetailKey matchedKey(const QSqlQuery& row);
 
-// The application `key` names as it is stored now, found by its location, contractor and serial
-// (without a serial: the contractor's application of the key's type at the location, the one that
-// still carries the key's reference first), whatever reference it carries now: the key with that
-// reference. Nullopt when it is gone (or on an error, which `error` then holds).
-std::optional<AppDetailKey> applicationNow(Connection& connection, const AppDetailKey& key,
-                                           DbError* error = nullptr);
-
 // Whether the references a window loaded still name their applications, for a save that writes by
 // reference: lockApplicationReference for each key (location, contractor, serial, reference), in the
 // order of contractor and serial so that two saves over the same applications never wait for each

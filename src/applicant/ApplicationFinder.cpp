@@ -8,6 +8,7 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/WaitCursor.h"
 #include "shell/ComMod.h"
+#include "shell/FoundAgain.h"
 #include "shell/Session.h"
 #include "shell/VEKDatEnv.h"
 #include "shell/clsLOV.h"
@@ -108,25 +109,28 @@ bool ApplicationFinder::searchBound()
 {
     if (!m_key.isValid())
         return false;
-    const QString was = m_key.refNo.trimmed();
-    DbError e;
-    const std::optional<AppDetailKey> now = applicationNow(cnVEK(), m_key, &e);
-    if (e) {
-        ShowDbError(e);
-    } else if (!now) {
-        clear();
-        if (m_clearing)
-            m_clearing();
-        MsgBox(referencetext::kGoneMeanwhile.arg(was), vb::OKOnly | vb::Exclamation, m_texts.title);
-        return false;
-    } else {
-        m_key = *now;
+    bool searched = false;
+    const FoundAgain found = showApplicationAgain(
+        {m_key.locCode, m_key.ctrId, m_key.regProcId, m_key.refNo}, m_texts.title,
+        [this, &searched](const ApplicationStoredNow& now) {
+            m_key.refNo = now.refNo;
+            m_key.applTypeId = now.applTypeId;
+            showBound();
+            searched = true;
+            return m_search && m_search();
+        },
+        [this] {
+            clear();
+            if (m_clearing)
+                m_clearing();
+        });
+    // Where it could not be looked for (the error told), the window reads it under the bound
+    // reference, so that nothing typed stays on the screen as if stored.
+    if (found == FoundAgain::Failed && !searched) {
+        showBound();
+        return m_search && m_search();
     }
-    showBound();
-    const bool found = m_search && m_search();
-    if (found && m_key.refNo.compare(was, Qt::CaseInsensitive) != 0)
-        MsgBox(referencetext::kNowUnder.arg(was, m_key.refNo), vb::OKOnly | vb::Information, m_texts.title);
-    return found;
+    return found == FoundAgain::Same || found == FoundAgain::Renamed;
 }
 
 ApplicationFinder::Discard ApplicationFinder::askDiscard()

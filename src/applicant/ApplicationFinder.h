@@ -71,7 +71,7 @@ FinderList openApplicationsList(int refWidth);
 // setFound(true); on a refusal refused()). Every load, save and row delete of the window takes
 // key(), never the text then in the reference box. The finder reads the database only through its
 // pick list, the sections, the callbacks the window gives and, to search the bound application
-// again, where that application is now (applicationNow).
+// again, where that application is now (showApplicationAgain).
 class ApplicationFinder : public QObject
 {
     Q_OBJECT
@@ -120,10 +120,10 @@ public:
     // Nothing bound, nothing found, the reference and the firm name empty (New).
     void clear();
     // The bound application searched again (Cancel, and reading the stored data again after a
-    // refused save) where it is now, by its location, contractor and serial: under its new
-    // reference, which the box then shows and a box tells, when another user renamed it. When it is
-    // gone, a box says so and nothing stays bound or shown (the clearing hook). False, nothing done,
-    // when none is bound; false when it is gone or the search refuses it.
+    // refused save) where it is now, by its location, contractor and serial (showApplicationAgain):
+    // under its new reference, which the box then shows and a box tells, when another user renamed
+    // it. When it is gone, a box says so and nothing stays bound or shown (the clearing hook). False,
+    // nothing done, when none is bound; false when it is gone or the search refuses it.
     bool searchBound();
 
     // cmdList: the pick list into txtRefNo, then the search of the row picked. No row:

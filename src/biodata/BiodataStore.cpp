@@ -183,12 +183,26 @@ std::optional<BoundApplication> BiodataStore::findApplication(const QString& loc
     const std::optional<AppDetailKey> key = vek::findApplication(m_connection, refNo, match, error);
     if (!key)
         return std::nullopt;
+    return applicationByKey(key->locCode, key->ctrId, key->regProcId, key->refNo, error);
+}
+
+std::optional<BoundApplication> BiodataStore::applicationByKey(const QString& locCode, qint64 ctrId,
+                                                               qint64 regProcId, const QString& refNo,
+                                                               DbError* error) const
+{
+    DbError e;
+    bool found = false;
     const QVariant name = m_connection.scalar(
-        QStringLiteral("SELECT vAppName FROM regProcessing WHERE npCtrId = ? AND npRegProcId = ?"),
-        {key->ctrId, key->regProcId}, error);
-    if (error && error->isError())
+        QStringLiteral("SELECT vAppName FROM regProcessing WHERE cpLocCode = ? AND npCtrId = ? AND "
+                       "npRegProcId = ?"),
+        {locCode.trimmed(), ctrId, regProcId}, &e, &found);
+    if (e) {
+        setError(error, e);
         return std::nullopt;
-    return BoundApplication{key->locCode, key->ctrId, key->refNo, text(name)};
+    }
+    if (!found)
+        return std::nullopt;
+    return BoundApplication{locCode.trimmed(), ctrId, refNo.trimmed(), text(name), regProcId};
 }
 
 bool BiodataStore::listPersons(const BoundApplication& application, QList<PersonRow>* persons,
@@ -430,7 +444,7 @@ bool BiodataStore::saveAll(const BiodataKey& key, const QStringList& columns, co
         return setError(error, tx.error());
     // The rows name the application by its reference: written only while it carries it, under the lock
     // a rename of it waits for.
-    if (!lockApplicationReference(m_connection, {key.locCode, key.ctrId, 0, key.refNo}, error))
+    if (!lockApplicationReference(m_connection, {key.locCode, key.ctrId, key.regProcId, key.refNo}, error))
         return false;
     // Two users saving one new staff member at once: the second waits for the first's row and
     // then updates it. Without the lock both inserts pass the (location, contractor, serial)

@@ -50,16 +50,19 @@ struct BoundApplication
     qint64 ctrId = 0;
     QString refNo; // as stored
     QString appName;
+    qint64 regProcId = 0; // its serial within the contractor
 };
 
 // One person of a biodata row: location, contractor and reference of the application and the
-// person's serial.
+// person's serial, and the application's serial within its contractor (0: not known, when any
+// application of the contractor at the location carrying the reference stands for it).
 struct BiodataKey
 {
     QString locCode;
     qint64 ctrId = 0;
     QString refNo;
     qint64 sno = 0;
+    qint64 regProcId = 0;
 };
 
 // A person of the bound application, as the windows list and show it. The name joins the parts
@@ -172,6 +175,10 @@ public:
     // the applicant detail tables find it. Empty when there is none (`error` tells a failure apart).
     std::optional<BoundApplication> findApplication(const QString& locCode, const QString& refNo,
                                                     DbError* error = nullptr) const;
+    // The application of `locCode`, `ctrId` and `regProcId` under `refNo` (the reference it carries
+    // now), with its name as stored. Empty when there is none.
+    std::optional<BoundApplication> applicationByKey(const QString& locCode, qint64 ctrId, qint64 regProcId,
+                                                     const QString& refNo, DbError* error = nullptr) const;
     // The persons of the application, by serial.
     bool listPersons(const BoundApplication& application, QList<PersonRow>* persons,
                      DbError* error = nullptr) const;

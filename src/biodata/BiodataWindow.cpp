@@ -9,6 +9,7 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/WaitCursor.h"
 #include "shell/ComMod.h"
+#include "shell/FoundAgain.h"
 #include "shell/Session.h"
 #include "shell/VEKDatEnv.h"
 #include "shell/clsLOV.h"
@@ -249,7 +250,7 @@ std::optional<BiodataKey> BiodataWindow::boundKey() const
 {
     if (!m_app || !m_person)
         return std::nullopt;
-    return BiodataKey{m_app->locCode, m_app->ctrId, m_app->refNo, m_person->sno};
+    return BiodataKey{m_app->locCode, m_app->ctrId, m_app->refNo, m_person->sno, m_app->regProcId};
 }
 
 void BiodataWindow::cmdListRef_Click()
@@ -289,9 +290,15 @@ void BiodataWindow::cmdSearch_Click()
         txtRefNo->setFocus();
         return;
     }
-    m_app = found;
-    txtFirmName->setText(found->appName);
+    showApplication(*found, std::nullopt);
+}
+
+void BiodataWindow::showApplication(const BoundApplication& app, std::optional<qint64> sno)
+{
+    m_app = app;
+    txtFirmName->setText(app.appName);
     QList<PersonRow> persons;
+    DbError e;
     if (!m_store.listPersons(*m_app, &persons, &e)) {
         ShowDbError(e);
         clearPerson();
@@ -302,13 +309,17 @@ void BiodataWindow::cmdSearch_Click()
         return;
     }
     m_persons = persons;
+    int chosen = 0;
+    for (int i = 0; sno && i < m_persons.size(); ++i)
+        if (m_persons.at(i).sno == *sno)
+            chosen = i;
     m_filling = true;
     cmbCntrctId->clear();
     for (const PersonRow& p : m_persons)
         cmbCntrctId->addItem(QString::number(p.sno), p.sno);
-    cmbCntrctId->setCurrentIndex(0);
+    cmbCntrctId->setCurrentIndex(chosen);
     m_filling = false;
-    m_person = m_persons.constFirst();
+    m_person = m_persons.at(chosen);
     // After a search the nationality of a stored biodata row shows (the person's own without one).
     loadPerson(false);
     applyMode();
@@ -418,8 +429,48 @@ void BiodataWindow::cmdCancel_Click()
 
 void BiodataWindow::cancelAll()
 {
-    showBound();
-    loadPerson(false);
+    // Viewing before the window tells where the application is now.
+    m_guard->setMode(EditMode::Viewing);
+    if (!m_app) {
+        loadPerson(false);
+        return;
+    }
+    const BoundApplication was = *m_app;
+    const std::optional<qint64> sno = m_person ? std::optional<qint64>(m_person->sno) : std::nullopt;
+    const FoundAgain found = showApplicationAgain(
+        {was.locCode, was.ctrId, was.regProcId, was.refNo}, t::kTitle,
+        [&](const ApplicationStoredNow& now) {
+            if (referenceKey(now.refNo) == referenceKey(was.refNo)) {
+                showBound();
+                loadPerson(false);
+                return true;
+            }
+            // Renamed: its persons are listed under the reference it carries now, the one shown
+            // before chosen again.
+            DbError e;
+            const std::optional<BoundApplication> app =
+                m_store.applicationByKey(was.locCode, was.ctrId, was.regProcId, now.refNo, &e);
+            if (!app) {
+                if (e)
+                    ShowDbError(e);
+                return false;
+            }
+            showApplication(*app, sno);
+            showBound();
+            return true;
+        },
+        [this] {
+            m_app.reset();
+            txtRefNo->clear();
+            txtFirmName->clear();
+            clearPerson();
+        });
+    // Where it could not be looked for, the person is read again under the bound reference, so that
+    // nothing typed stays on the screen as if stored.
+    if (found == FoundAgain::Failed) {
+        showBound();
+        loadPerson(false);
+    }
 }
 
 void BiodataWindow::cmdSave_Click()

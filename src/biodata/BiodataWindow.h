@@ -46,6 +46,8 @@ struct BiodataConfig
 //
 // The search binds the application and the choice binds the person: Save and Delete use them,
 // never the text then standing in the reference box, and put the bound reference back in the box.
+// Cancel (and reading again after a refused save) finds the bound application where it is now, by
+// its location, contractor and serial, whatever another user did to its reference meanwhile.
 // Edit searches a reference typed without a search first and opens what that search binds. A
 // search that finds nothing, or finds no persons, leaves no person bound, so Edit and Delete
 // refuse.
@@ -138,6 +140,9 @@ private:
     void applyMode();
     void modeChanged();
 
+    // Binds `app`, lists its persons and shows the one of serial `sno` (none, or not among them:
+    // the first); without persons nothing of a person stays shown.
+    void showApplication(const BoundApplication& app, std::optional<qint64> sno);
     // Binds nothing: no person, no serials, the record and the grids emptied.
     void clearPerson();
     // Loads the bound person: the record, the grids, the name; `chosen` when the user chose the
@@ -150,6 +155,10 @@ private:
     void showBound();
     bool validateAll();
     bool saveAll();
+    // Cancel, and reading again after a refused save: the bound application found again where it is
+    // now (showApplicationAgain) and its person shown as stored; under the reference another user gave
+    // it meanwhile its persons are listed again, the same person chosen; where it is gone nothing of
+    // it stays bound or shown.
     void cancelAll();
 
     BiodataConfig m_config;

@@ -8,6 +8,7 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/WaitCursor.h"
 #include "shell/ComMod.h"
+#include "shell/FoundAgain.h"
 #include "shell/GridEditors.h"
 #include "shell/ReportControl.h"
 #include "shell/Session.h"
@@ -198,22 +199,23 @@ void ChecklistEntryWindow::readStoredAgain()
         return;
     }
     const ChecklistApplication was = *m_app;
-    DbError e;
-    const std::optional<ChecklistApplication> now =
-        findApplicationByKey(cnVEK(), was.locCode, was.ctrId, was.serial, &e);
-    if (!now) {
-        clearApplication();
-        if (e)
-            ShowDbError(e);
-        else
-            MsgBox(referencetext::kGoneMeanwhile.arg(was.refNo), vb::Exclamation, entrytext::kSystemTitle);
-        return;
-    }
-    WaitCursor wait;
-    bind(*now);
-    msfGrid->setEnabled(true);
-    if (now->refNo.compare(was.refNo, Qt::CaseInsensitive) != 0)
-        MsgBox(referencetext::kNowUnder.arg(was.refNo, now->refNo), vb::Information, entrytext::kSystemTitle);
+    showApplicationAgain(
+        {was.locCode, was.ctrId, was.serial, was.refNo}, entrytext::kSystemTitle,
+        [this, &was](const ApplicationStoredNow&) {
+            DbError e;
+            const std::optional<ChecklistApplication> now =
+                findApplicationByKey(cnVEK(), was.locCode, was.ctrId, was.serial, &e);
+            if (!now) {
+                if (e)
+                    ShowDbError(e);
+                return false;
+            }
+            WaitCursor wait;
+            bind(*now);
+            msfGrid->setEnabled(true);
+            return true;
+        },
+        [this] { clearApplication(); });
 }
 
 bool ChecklistEntryWindow::cmdSearch_Click()
@@ -271,17 +273,24 @@ void ChecklistEntryWindow::cmdSave_Click()
         MsgBox(told, vb::Exclamation);
     else
         MsgBox(entrytext::kSaved, vb::Information);
+    // A save of lines kept by the application's key lands over another user's rename of its
+    // reference: the window then shows it under the reference it carries now, and says so.
+    DbError e;
+    const std::optional<ApplicationStoredNow> now =
+        applicationStoredNow(cnVEK(), {m_app->locCode, m_app->ctrId, m_app->serial, m_app->refNo}, &e);
+    if (e)
+        ShowDbError(e);
+    else if (!now || referenceKey(now->refNo) != referenceKey(m_app->refNo))
+        readStoredAgain();
 }
 
 void ChecklistEntryWindow::cmdCancel_Click()
 {
     if (!isEditing())
         return;
-    m_answers->hideEditors();
-    msfGrid->setEnabled(false);
-    setViewing();
-    if (m_app)
-        loadItems();
+    // The bound application as stored, where it is now: another user may have renamed or removed it
+    // since the window read it (a save refused for that leaves the window editing).
+    readStoredAgain();
 }
 
 void ChecklistEntryWindow::cmdGenerate_Click()

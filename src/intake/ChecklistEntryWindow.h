@@ -58,7 +58,8 @@ inline const QString kNoItemOfType = QStringLiteral(
 // A successful search binds the application found (the latest received one where several share
 // the reference); every later load, save and letter uses that key, never the text then in the
 // box, which is read-only while editing. A refused search shows the bound reference again. The
-// window refuses to close while Save is enabled; after Cancel nothing is kept.
+// window refuses to close while Save is enabled; after Cancel nothing is kept: the bound application
+// is read again where it is now (readStoredAgain).
 class ChecklistEntryWindow : public QWidget
 {
     Q_OBJECT
@@ -125,10 +126,10 @@ protected:
 private:
     // Unbinds the application and empties every control of it.
     void clearApplication();
-    // After Yes to reading the stored data again: the bound application found again by its
+    // Cancel, and Yes to reading the stored data again: the bound application found again by its
     // location, contractor and serial and shown as stored, its new reference told when another
-    // user renamed it; where it is gone, the window is emptied and says so. Whatever was typed is
-    // dropped either way.
+    // user renamed it; where it is gone, the window is emptied and says so (showApplicationAgain).
+    // Whatever was typed, the remarks included, is dropped either way.
     void readStoredAgain();
 
     std::unique_ptr<FormFrame> m_frame; // until the window is built

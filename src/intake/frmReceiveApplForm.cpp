@@ -9,6 +9,7 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/WaitCursor.h"
 #include "shell/ComMod.h"
+#include "shell/FoundAgain.h"
 #include "shell/Main.h"
 #include "shell/RefNo.h"
 #include "shell/Session.h"
@@ -740,18 +741,32 @@ void frmReceiveApplForm::readStoredAgain()
 {
     const QString receipt =
         m_bound.receiptNo.trimmed().isEmpty() ? txtRecptno->text().trimmed() : m_bound.receiptNo.trimmed();
-    DbError e;
-    const std::optional<ApplicationReceipt> found = m_store.findByReceipt(receipt, &e);
-    if (e)
-        ShowDbError(e);
-    if (!found) {
-        cmdCancel_Click();
+    const auto show = [&] {
+        DbError e;
+        const std::optional<ApplicationReceipt> found = m_store.findByReceipt(receipt, &e);
+        if (e)
+            ShowDbError(e);
+        if (!found)
+            return false;
+        m_bound = *found;
+        m_found = true;
+        setStage(Stage::Viewing);
+        showCurrent(*found);
+        return true;
+    };
+    // A stored application the window showed is found where it is now, its new reference or its
+    // removal told; anything else (an entry not stored yet) is read by its receipt.
+    if (m_bound.read.known && m_bound.serial != 0) {
+        const ApplicationReceipt was = m_bound;
+        const FoundAgain found = showApplicationAgain(
+            {was.locCode, was.ctrId, was.serial, was.refNo}, receipttext::kTitle,
+            [&](const ApplicationStoredNow&) { return show(); }, [this] { cmdCancel_Click(); });
+        if (found == FoundAgain::Failed)
+            cmdCancel_Click();
         return;
     }
-    m_bound = *found;
-    m_found = true;
-    setStage(Stage::Viewing);
-    showCurrent(*found);
+    if (!show())
+        cmdCancel_Click();
 }
 
 } // namespace vek

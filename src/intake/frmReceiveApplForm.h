@@ -137,7 +137,8 @@ private:
     // The store's write of Save; false after telling why. `entry` gets what was stored.
     bool storeReceipt(ApplicationReceipt* entry);
     // After a save refused because another user saved the application first: the stored one
-    // shown again, in the viewing mode (cleared when it is gone).
+    // shown again where it is now, in the viewing mode (showApplicationAgain: its new reference told,
+    // or the window cleared and its removal told).
     void readStoredAgain();
     // The controls from a stored application; the sub-type is left as it is.
     void showCurrent(const ApplicationReceipt& application);

@@ -37,9 +37,6 @@ inline QString sharedReference(const QString& refNo, const QStringList& applican
                           "window cannot tell which of them to change, and changes none of them.")
         .arg(refNo, applicants.join(QStringLiteral("; ")));
 }
-// Cancel, or reading again, finds the bound application no longer stored: %1 its reference as read.
-inline const QString kNoLongerStored = QStringLiteral(
-    "The application %1 is no longer stored: another user removed it. Nothing of it is shown any more.");
 } // namespace changeinfo
 
 // What the search of a reference loads: the application it binds and its basic information,

@@ -97,21 +97,44 @@ MovementUser FileMovementStore::user(const QString& userId, DbError* error)
     return u;
 }
 
+namespace {
+
+// The application a row of `applicationColumns` names.
+FileApplication fileApplication(const QSqlQuery& q)
+{
+    const QString ref = q.value(0).toString().trimmed();
+    const AppDetailKey key{q.value(2).toString().trimmed(), q.value(3).toLongLong(), ref,
+                           q.value(5).toLongLong(), q.value(4).toLongLong()};
+    return FileApplication{key, ref, q.value(1).toString().trimmed()};
+}
+
+const QString applicationColumns = QStringLiteral(
+    "SELECT vCtrRefNo, vAppName, cpLocCode, npCtrId, npRegProcId, npApplTypeId FROM regProcessing ");
+
+} // namespace
+
 std::optional<FileApplication> FileMovementStore::search(const QString& refNo, const QString& loc,
                                                          DbError* error)
 {
     QSqlQuery q(m_cn.database());
     if (!m_cn.exec(q,
-                   QStringLiteral("SELECT vCtrRefNo, vAppName, cpLocCode, npCtrId, npRegProcId, npApplTypeId "
-                                  "FROM regProcessing WHERE vCtrRefNo = ? AND cpLocCode = ? "
-                                  "ORDER BY npCtrId, npRegProcId"),
+                   applicationColumns +
+                       QStringLiteral("WHERE vCtrRefNo = ? AND cpLocCode = ? ORDER BY npCtrId, npRegProcId"),
                    {refNo.trimmed(), loc}, error) ||
         !q.next())
         return std::nullopt;
-    const QString ref = q.value(0).toString().trimmed();
-    const AppDetailKey key{q.value(2).toString().trimmed(), q.value(3).toLongLong(), ref,
-                           q.value(5).toLongLong(), q.value(4).toLongLong()};
-    return FileApplication{key, ref, q.value(1).toString().trimmed()};
+    return fileApplication(q);
+}
+
+std::optional<FileApplication> FileMovementStore::applicationOf(const AppDetailKey& app, DbError* error)
+{
+    QSqlQuery q(m_cn.database());
+    if (!m_cn.exec(
+            q, applicationColumns + QStringLiteral("WHERE cpLocCode = ? AND npCtrId = ? AND npRegProcId = ?"),
+            {app.locCode.trimmed(), app.ctrId, app.regProcId}, error) ||
+        !q.next())
+        return std::nullopt;
+    return fileApplication(q);
 }
 
 QString FileMovementStore::listSql()

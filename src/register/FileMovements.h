@@ -123,6 +123,9 @@ public:
     MovementUser user(const QString& userId, DbError* error = nullptr);
     // The application of the reference at the location (the first by its key); nothing when none.
     std::optional<FileApplication> search(const QString& refNo, const QString& loc, DbError* error = nullptr);
+    // The application of `app`'s location, contractor and serial as stored now, under the reference it
+    // carries now; nothing when it is gone.
+    std::optional<FileApplication> applicationOf(const AppDetailKey& app, DbError* error = nullptr);
     // The list of the reference (first value), location and document kind, employees by outer
     // join, by date sent then id; fields in grid order, then npFileMvmtId, nfkSenderId, nfkSentto.
     static QString listSql();

@@ -9,6 +9,7 @@
 #include "platform/ui/WaitCursor.h"
 #include "shell/ApplicationLock.h"
 #include "shell/ComMod.h"
+#include "shell/FoundAgain.h"
 #include "shell/Session.h"
 #include "shell/VEKDatEnv.h"
 #include "shell/clsLOV.h"
@@ -401,32 +402,37 @@ void frmChangeInfo::cmdCancel_Click()
 
 void frmChangeInfo::showBoundAsStored()
 {
-    DbError e;
-    const auto stored = ChangeInfoStore(cnVEK()).reread(m_bound->app, &e);
-    if (e.isError()) {
-        ShowDbError(e);
+    const AppDetailKey was = m_bound->app;
+    const FoundAgain found = showApplicationAgain(
+        {was.locCode, was.ctrId, was.regProcId, was.refNo}, changeinfo::kTitle,
+        [&](const ApplicationStoredNow&) {
+            DbError e;
+            const auto stored = ChangeInfoStore(cnVEK()).reread(was, &e);
+            if (!stored) {
+                if (e.isError())
+                    ShowDbError(e);
+                return false;
+            }
+            m_bound = stored;
+            txtRefNo->setText(stored->app.refNo);
+            showRecord(*stored);
+            blnRecordFound = true;
+            return true;
+        },
+        [this] {
+            // Removed meanwhile: nothing of it stays on the screen as if stored.
+            m_bound.reset();
+            blnRecordFound = false;
+            txtRefNo->clear();
+            for (QLineEdit* box : {txtChgName, txtChgRegNo, txtHid})
+                box->clear();
+            for (DataCombo* combo : {dcbCntrctClassApp, dcbClassApprove, dcbCntrctCat})
+                combo->clearChoice();
+            dtpAppDate->setDate(QDate::currentDate());
+            setEditing(false);
+        });
+    if (found == FoundAgain::Failed)
         blnRecordFound = false;
-        return;
-    }
-    if (stored) {
-        m_bound = stored;
-        txtRefNo->setText(stored->app.refNo);
-        showRecord(*stored);
-        blnRecordFound = true;
-        return;
-    }
-    // Removed meanwhile: nothing of it stays on the screen as if stored.
-    const QString gone = m_bound->app.refNo;
-    m_bound.reset();
-    blnRecordFound = false;
-    txtRefNo->clear();
-    for (QLineEdit* box : {txtChgName, txtChgRegNo, txtHid})
-        box->clear();
-    for (DataCombo* combo : {dcbCntrctClassApp, dcbClassApprove, dcbCntrctCat})
-        combo->clearChoice();
-    dtpAppDate->setDate(QDate::currentDate());
-    setEditing(false);
-    MsgBox(changeinfo::kNoLongerStored.arg(gone), vb::Exclamation, changeinfo::kTitle);
 }
 
 } // namespace vek

@@ -67,8 +67,9 @@ private:
     void fillCombos();
     void showRecord(const LoadedBasicInfo& info);
     void setEditing(bool editing);
-    // The bound application as stored now, read by its key (it may carry another reference now);
-    // one removed meanwhile is cleared from the screen and the user told.
+    // The bound application as stored now, read by its key (showApplicationAgain): under the
+    // reference another user gave it meanwhile, which a box tells; one removed meanwhile is cleared
+    // from the screen and the user told.
     void showBoundAsStored();
     void showCode(DataCombo* combo, const QString& table, const QString& idColumn, const QString& textColumn,
                   qint64 id);

@@ -5,6 +5,7 @@
 
 #include "platform/ui/MsgBox.h"
 #include "shell/ComMod.h"
+#include "shell/FoundAgain.h"
 #include "shell/Session.h"
 #include "shell/VEKDatEnv.h"
 #include "shell/clsLOV.h"
@@ -209,13 +210,56 @@ void frmFileMovementReg::cmdSearch_Click()
         txtRefNo->setFocus();
         return;
     }
-    m_refNo = app->refNo;
-    m_app = app->key;
+    bindFile(*app);
+    showRows();
+}
+
+void frmFileMovementReg::bindFile(const FileApplication& app)
+{
+    m_refNo = app.refNo;
+    m_app = app.key;
     m_found = true;
     txtRefNo->setText(m_refNo);
-    txtFirmName->setText(app->firmName);
+    txtFirmName->setText(app.firmName);
     dcbDocName->setEnabled(true);
-    showRows();
+}
+
+void frmFileMovementReg::readStoredAgain()
+{
+    if (!m_found) {
+        showStoredRows();
+        return;
+    }
+    // Viewing before the window tells where the application is now.
+    setViewingButtons();
+    const AppDetailKey was = m_app;
+    const FoundAgain found = showApplicationAgain(
+        {was.locCode, was.ctrId, was.regProcId, m_refNo}, filetext::kSystemTitle,
+        [&](const ApplicationStoredNow&) {
+            DbError e;
+            const std::optional<FileApplication> app = m_store.applicationOf(was, &e);
+            if (!app) {
+                if (e)
+                    ShowDbError(e);
+                return false;
+            }
+            bindFile(*app);
+            showStoredRows();
+            return true;
+        },
+        [this] {
+            m_refNo.clear();
+            m_app = AppDetailKey();
+            m_found = false;
+            txtRefNo->clear();
+            txtFirmName->clear();
+            dcbDocName->setEnabled(false);
+            showStoredRows();
+            // Nothing is bound: the list of no reference, empty.
+            reload();
+        });
+    if (found == FoundAgain::Failed)
+        showStoredRows();
 }
 
 void frmFileMovementReg::dcbDocName_Change()

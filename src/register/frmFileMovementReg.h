@@ -17,7 +17,8 @@ namespace vek {
 // another user's own employee is the sender of what he adds; the user's employee is read again
 // at New, Edit and Delete. Save writes the new, changed and removed movements in one transaction
 // (FileMovementStore) and reads them again, or says that there was nothing to write; while Save
-// is enabled the window refuses to close.
+// is enabled the window refuses to close. Cancel reads the bound application's movements again where
+// it is now, whatever another user did to its reference meanwhile.
 class frmFileMovementReg : public frmGridMaster
 {
     Q_OBJECT
@@ -55,10 +56,16 @@ protected:
     bool writeChanges(DbError* error) override;
     void reportSaveError(const DbError& error) override;
     void reportSaved() override;
+    // Cancel, and reading again after a refused save: the bound application found again where it is
+    // now (showApplicationAgain) and its movements of the kind read as stored: under the reference
+    // another user gave it meanwhile, or, where it is gone, none and nothing bound.
+    void readStoredAgain() override;
 
 private:
     void buildHeader();
     static QVariant gstrLocCodeValue();
+    // Binds `app`: its reference and firm name shown, the document kind open.
+    void bindFile(const FileApplication& app);
     // Reads the user's rights and employee again, so that a code recorded since the window opened
     // counts at once.
     void readUser();

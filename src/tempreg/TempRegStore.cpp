@@ -318,12 +318,10 @@ bool TempRegStore::save(const AppDetailKey& key, const TempProfile& profile,
     if (!lockName(m_cn, lockNameOf(key), error))
         return false;
     // The bankers and shareholders carry the reference: a rename that came first has landed.
-    DbError gone;
-    if (key.isValid() && !lockLoadedReferences(m_cn, {key}, &gone)) {
-        if (gone.kind == DbErrorKind::Conflict)
-            why = TempSaveRefusal::ApplicationGone;
-        return setError(error, gone);
-    }
+    DbError renamed;
+    const bool carried = !key.isValid() || lockLoadedReferences(m_cn, {key}, &renamed);
+    if (!carried && renamed.kind != DbErrorKind::Conflict)
+        return setError(error, renamed);
     QSqlQuery q(m_cn.database());
     if (!m_cn.exec(q,
                    QStringLiteral("SELECT 1 FROM regProcessing WHERE cpLocCode = ? AND npCtrId = ? "
@@ -336,6 +334,9 @@ bool TempRegStore::save(const AppDetailKey& key, const TempProfile& profile,
                                              QStringLiteral("The application is no longer stored.")));
     }
     q.finish();
+    // Stored, under another reference now: refused in words that say so.
+    if (!carried)
+        return setError(error, renamed);
     // The one-row records are written only while they are stored as this store read them.
     const auto asRead = [&](DetailTable table, DetailRow row) {
         const auto it = m_read.constFind(table);

@@ -97,11 +97,12 @@ public:
     static DetailChanges projectChanges(const TempProject& project);
 
     // Writes the file in one transaction, under a named lock on the file's key: checks that the
-    // bound application is still stored, then writes the profile and the project (by their key,
-    // only while they are stored as loadProfile and loadProject read them: another user's save
-    // since, or a profile he added, refuses the save as a Conflict naming the record) and each
-    // grid's changes in the order given. On a refusal
-    // nothing is written; `refusal` says which.
+    // bound application is still stored (ApplicationGone) and still carries the key's reference (a
+    // Conflict naming it, referencetext::kNoLongerNamed, when another user renamed it), then writes the
+    // profile and the project (by their key, only while they are stored as loadProfile and loadProject read
+    // them: another user's save since, or a profile he added, refuses the save as a Conflict naming the
+    // record) and each grid's changes in the order given. On a refusal nothing is written; `refusal` says
+    // which.
     bool save(const AppDetailKey& key, const TempProfile& profile, const QList<DetailChanges>& grids,
               const DetailStamp& stamp, TempSaveRefusal* refusal = nullptr, DbError* error = nullptr) const;
 

@@ -28,3 +28,5 @@ vek_add_test(tst_sharedmasterlists LABEL app UNITY_GROUP sharedmasterlists SOURC
 vek_add_test(tst_afterabox LABEL app SOURCES app/tst_afterabox.cpp support/EveryWindow.h support/GeneratedOffice.h DEPENDS vek_generator)
 vek_add_test(tst_everywindowfits LABEL app UNITY_GROUP everywindowfits SOURCES app/tst_everywindowfits.cpp
     support/EveryWindow.h DEPENDS vek_reports)
+vek_add_test(tst_renamedmeanwhile LABEL app SOURCES app/tst_renamedmeanwhile.cpp support/EveryWindow.h
+    support/GeneratedOffice.h DEPENDS vek_generator)

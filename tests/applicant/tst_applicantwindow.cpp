@@ -166,8 +166,8 @@ private slots:
     void profileChecks_data();
     void profileChecks();
     void gridRules();
-    void aTextTypedOverAStoredBlankIsSaved_data();
-    void aTextTypedOverAStoredBlankIsSaved();
+    void aValueTypedOverAStoredBlankIsSaved_data();
+    void aValueTypedOverAStoredBlankIsSaved();
     void aSoleShareholdersHundredPercentOutlivesReopening();
     void regionsOfOneNameInTwoCountries();
     void theRegionListNamesTheCountryOfNamesakes_data();
@@ -1126,39 +1126,70 @@ void TestApplicantWindow::gridRules()
     QVERIFY(boxes.last().text.endsWith(QStringLiteral("Upgrade Firm")));
 }
 
-void TestApplicantWindow::aTextTypedOverAStoredBlankIsSaved_data()
+void TestApplicantWindow::aValueTypedOverAStoredBlankIsSaved_data()
 {
+    QTest::addColumn<QString>("grid"); // the grid, by its name; "" the bankers'
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("nothing"); // no value stored in the field (else what the first save stored)
     QTest::addColumn<QString>("typed");
-    QTest::newRow("NAIROBI") << "NAIROBI";
-    QTest::newRow("NATIONAL BANK") << "NATIONAL BANK";
-    QTest::newRow("NA 12") << "NA 12";
+    QTest::addColumn<QVariant>("stored"); // what the second save stores
+    const QString address = QStringLiteral("vBankAdd2");
+    QTest::newRow("NAIROBI") << "" << address << false << "NAIROBI" << QVariant("NAIROBI");
+    QTest::newRow("NATIONAL BANK") << "" << address << false << "NATIONAL BANK" << QVariant("NATIONAL BANK");
+    QTest::newRow("NA 12") << "" << address << false << "NA 12" << QVariant("NA 12");
+    // The row's only change, over a blank an earlier release or another window left.
+    QTest::newRow("NA over nothing in a banker's address") << "" << address << true << "NA" << QVariant("NA");
+    QTest::newRow("NA over nothing in a staff member's registration")
+        << "dgdStaffQlf"
+        << "vProfRegNo" << true << "NA" << QVariant("NA");
+    QTest::newRow("0 over nothing in a turnover") << "dgdAnnTurnOver"
+                                                  << "nTurnOver" << true << "0" << QVariant(0.0);
 }
 
 // A banker's address line left blank is stored as "NA"; a text typed over it later is saved,
-// whatever its first letters, and the saved notice is true.
-void TestApplicantWindow::aTextTypedOverAStoredBlankIsSaved()
+// whatever its first letters, and the saved notice is true. "NA" or 0 typed over a cell that holds
+// no value is saved too, though it is the row's only change.
+void TestApplicantWindow::aValueTypedOverAStoredBlankIsSaved()
 {
+    QFETCH(QString, grid);
+    QFETCH(QString, field);
+    QFETCH(bool, nothing);
     QFETCH(QString, typed);
+    QFETCH(QVariant, stored);
     test::Messages boxes;
     Window w;
     w.edit(QStringLiteral("R-12"));
     auto* f = w.f();
     w.fillProfile();
-    QVERIFY(w.addRow(f->bankers, {{QStringLiteral("vBankName"), QStringLiteral("Bank")},
-                                  {QStringLiteral("vBankAdd1"), QStringLiteral("Street")}}));
+    DetailGridSection* s = f->bankers;
+    for (const auto& [name, other] : otherGrids(f))
+        if (name == grid)
+            s = other;
+    QVERIFY(w.addRow(s, grid.isEmpty() ? RowValues{{QStringLiteral("vBankName"), QStringLiteral("Bank")},
+                                                   {QStringLiteral("vBankAdd1"), QStringLiteral("Street")}}
+                                       : completeRow(grid)));
     w.click("cmdSave");
     QCOMPARE(boxes.texts(), QStringList{t::kSaved});
-    QCOMPARE(sql(QStringLiteral("SELECT vBankAdd2 FROM regTFUregBank")).toString(), sectiontext::kNoAddress);
+    const QString table = AppDetailTables::spec(s->table()).table;
+    if (grid.isEmpty())
+        QCOMPARE(sql(QStringLiteral("SELECT vBankAdd2 FROM regTFUregBank")).toString(),
+                 sectiontext::kNoAddress);
+    if (nothing)
+        sql(QStringLiteral("UPDATE %1 SET %2 = NULL").arg(table, field));
 
     w.edit(QStringLiteral("R-12"));
-    QVERIFY(w.type(f->bankers, 0, "vBankAdd2", typed));
+    QVERIFY(w.type(s, 0, qPrintable(field), typed));
     boxes.clear();
     w.click("cmdSave");
     QCOMPARE(boxes.texts(), QStringList{t::kSaved});
-    const QString stored = sql(QStringLiteral("SELECT vBankAdd2 FROM regTFUregBank")).toString();
-    QVERIFY2(stored == typed, qPrintable(QStringLiteral("\"%1\" typed over the blank address line was not "
-                                                        "saved (\"%2\" stored), and the window said it was")
-                                             .arg(typed, stored)));
+    const QVariant now = sql(QStringLiteral("SELECT %1 FROM %2").arg(field, table));
+    const bool same = stored.typeId() == QMetaType::Double
+                          ? !now.isNull() && now.toDouble() == stored.toDouble()
+                          : now.toString() == stored.toString();
+    QVERIFY2(same, qPrintable(
+                       QStringLiteral("\"%1\" typed over the blank %2 was not saved (\"%3\" stored), and the "
+                                      "window said it was")
+                           .arg(typed, field, now.toString())));
 }
 
 // The firm's total of shares is kept with its profile and shown when the application is opened

@@ -133,6 +133,8 @@ private slots:
     void theCalendarWritesTheClickedDate();
     void aPendingRowThatIsNotCurrentIsCheckedAtSave();
     void newRowsAreSavedWithTheKeyAndTheAudit();
+    void aValueTypedOverAStoredBlankIsSavedAsTheRowsOnlyChange_data();
+    void aValueTypedOverAStoredBlankIsSavedAsTheRowsOnlyChange();
     void cancelDropsAddsAndEdits();
     void aRowDeleteLeavesTheOtherPendingRowsUnsaved();
     void aRefusedWorkInsertLeavesNothingStoredAndEveryEdit();
@@ -436,6 +438,50 @@ void TestBiodataGrids::newRowsAreSavedWithTheKeyAndTheAudit()
     QCOMPARE(w.rows(BiodataGrid::Work), 1);
     QCOMPARE(w.cell(BiodataGrid::Work, 0, QStringLiteral("npSNo")).toLongLong(), q.value(6).toLongLong());
     QVERIFY(w.model(BiodataGrid::Work)->isLocked());
+}
+
+void TestBiodataGrids::aValueTypedOverAStoredBlankIsSavedAsTheRowsOnlyChange_data()
+{
+    QTest::addColumn<int>("grid");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("blank"); // as stored before the typing
+    const QVariant nothing(QMetaType(QMetaType::QString));
+    QTest::newRow("training: NA over nothing in the certificate")
+        << int(BiodataGrid::Training) << "vCertAward" << nothing;
+    QTest::newRow("training: NA over an empty certificate")
+        << int(BiodataGrid::Training) << "vCertAward" << QVariant(QString());
+    QTest::newRow("work: NA over nothing in the duties") << int(BiodataGrid::Work) << "vDuties" << nothing;
+}
+
+// A stored row whose text cell holds no value (an earlier release, another window): "NA" typed into
+// it is a value typed, saved though it is the row's only change, and the saved notice is true.
+void TestBiodataGrids::aValueTypedOverAStoredBlankIsSavedAsTheRowsOnlyChange()
+{
+    QFETCH(int, grid);
+    QFETCH(QString, field);
+    QFETCH(QVariant, blank);
+    const bool training = BiodataGrid(grid) == BiodataGrid::Training;
+    const QString table = training ? QStringLiteral("regStaffTrgDet") : QStringLiteral("regStaffWrkExp");
+    if (training)
+        sql(QStringLiteral("INSERT INTO regStaffTrgDet (cpLocCode, npCtrId, vfkRefNo, nfkShareID, dFromDate, "
+                           "dToDate, vInstName, vCertAward, vfkUserId) VALUES ('LOC1', 7, 'REF/1', 202, "
+                           "'2000-01-01', '2001-01-01', 'Polytechnic', ?, 'old')"),
+            {blank});
+    else
+        sql(QStringLiteral(
+                "INSERT INTO regStaffWrkExp (cpLocCode, npCtrId, vfkRefNo, nfkShareID, dFromDate, "
+                "dToDate, vEmployer, vPosition, vDuties, vfkUserId) VALUES ('LOC1', 7, 'REF/1', 202, "
+                "'2000-01-01', '2001-01-01', 'Acme', 'Foreman', ?, 'old')"),
+            {blank});
+    test::Messages messages;
+    GridsWindow w(kStaff);
+    w.search(QStringLiteral("REF/1"), QStringLiteral("202"));
+    w.click("cmdEdit");
+    QVERIFY(w.set(BiodataGrid(grid), 0, field, QStringLiteral("NA")));
+    w.click("cmdSave");
+    QCOMPARE(messages.texts(), QStringList{t::kSaved});
+    QCOMPARE(sql(QStringLiteral("SELECT %1 FROM %2").arg(field, table)).toString(), QStringLiteral("NA"));
+    QCOMPARE(sql(QStringLiteral("SELECT vfkUserId FROM %1").arg(table)).toString(), QStringLiteral("tester"));
 }
 
 void TestBiodataGrids::cancelDropsAddsAndEdits()

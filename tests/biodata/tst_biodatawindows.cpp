@@ -4,6 +4,7 @@
 
 #include "BiodataDriver.h"
 #include "BiodataFixture.h"
+#include "OtherClerk.h"
 #include "TestSupport.h"
 
 #include "biodata/BiodataStore.h"
@@ -15,7 +16,11 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TextBoxes.h"
+#include "shell/ApplicationLock.h"
 #include "shell/frmLOV.h"
+
+#include "biodata/BiodataGrids.h"
+#include "platform/ui/EditableDetailGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -106,6 +111,8 @@ private slots:
     void passportDatesStayAsStored();
     void theDateOfBirthTypedIsTheDateStored_data();
     void theDateOfBirthTypedIsTheDateStored();
+    void afterASaveTheApplicationsRenameRefusedThePersonIsShownWhereItIsNow_data();
+    void afterASaveTheApplicationsRenameRefusedThePersonIsShownWhereItIsNow();
 };
 
 // Two clerks, one person: the window shows the person it saved; clerk 1 then saved the person's
@@ -966,6 +973,132 @@ void TestBiodataWindows::closingIsRefusedWhileEditing()
     QCOMPARE(messages.last().title, t::kTitle);
     w.click("cmdCancel");
     QVERIFY(w->close());
+}
+
+void TestBiodataWindows::afterASaveTheApplicationsRenameRefusedThePersonIsShownWhereItIsNow_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("theirs"); // "rename" or "remove", on another clerk's connection
+    QTest::addColumn<QString>("sno");    // the person shown
+    QTest::addColumn<int>("beside");     // another application of the contractor (-1: none)
+    for (const auto& [window, sno] :
+         {std::pair{kDirector, QStringLiteral("101")}, std::pair{kStaff, QStringLiteral("202")}}) {
+        const auto row = [&](const char* what) {
+            return qPrintable(window + QStringLiteral(": ") + QLatin1String(what));
+        };
+        QTest::newRow(row("renamed")) << window << "rename" << sno << -1;
+        QTest::newRow(row("removed")) << window << "remove" << sno << -1;
+        QTest::newRow(row("renamed, another of its type at its location under its reference"))
+            << window << "rename" << sno << int(test::Beside::SameTypeHere);
+        QTest::newRow(row("renamed, a later application at its location"))
+            << window << "rename" << sno << int(test::Beside::LaterHere);
+        QTest::newRow(row("renamed, another of its type at another location under its reference"))
+            << window << "rename" << sno << int(test::Beside::SameTypeElsewhere);
+    }
+}
+
+// Another clerk renames or removes the application between the window's Edit and its Save: the save
+// is refused in words and writes nothing; after OK, Cancel shows the person again where the
+// application is now, found by its location, contractor and serial whatever else the contractor
+// has: under the new reference, the same person with his biodata and training as stored, and says
+// so; or, where it is gone, nothing of it, and says so. Edit and Save then act on it again.
+void TestBiodataWindows::afterASaveTheApplicationsRenameRefusedThePersonIsShownWhereItIsNow()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, theirs);
+    QFETCH(QString, sno);
+    QFETCH(int, beside);
+    const bool staff = window == kStaff;
+    const BiodataKey key{QStringLiteral("LOC1"), 7, QStringLiteral("REF/1"), sno.toLongLong()};
+    DbError e;
+    if (staff) {
+        StaffBiodata b;
+        b.passportNo = QStringLiteral("PP-STORED");
+        QVERIFY2(
+            BiodataStore(cnVEK(), PersonKind::Staff).saveStaff(key, b, {}, {}, QStringLiteral("tester"), &e),
+            qPrintable(e.message()));
+    } else {
+        DirectorBiodata d = requiredDirector();
+        d.passportNo = QStringLiteral("PP-STORED");
+        d.qualified = true;
+        QVERIFY2(BiodataStore(cnVEK(), PersonKind::Director)
+                     .saveDirector(key, d, {}, {}, QStringLiteral("tester"), &e),
+                 qPrintable(e.message()));
+    }
+    sql(QStringLiteral(
+            "INSERT INTO %1 (cpLocCode, npCtrId, vfkRefNo, nfkShareID, dFromDate, dToDate, vInstName, "
+            "vCertAward, vfkUserId) VALUES ('LOC1', 7, 'REF/1', ?, '2001-01-01', '2002-01-01', "
+            "'Polytechnic', 'Certificate', 'tester')")
+            .arg(staff ? QStringLiteral("regStaffTrgDet") : QStringLiteral("regPBTrgDtls")),
+        {key.sno});
+    if (beside >= 0)
+        test::addApplicationBeside(test::Beside(beside), QStringLiteral("LOC1"), 7, 1);
+
+    test::Messages messages;
+    Window w(window);
+    w.search(QStringLiteral("REF/1"), sno);
+    QCOMPARE(w.comboText(QStringLiteral("cmbCntrctId")), sno);
+    w.click("cmdEdit");
+    w.type(QStringLiteral("txtPassportNo"), QStringLiteral("TYPED"));
+    auto clerk = test::extraConnection(QStringLiteral("clerk1"));
+    if (theirs == QLatin1String("rename")) {
+        test::renameApplication(*clerk, QStringLiteral("LOC1"), 7, 1, QStringLiteral("REF/1B"));
+    } else {
+        for (const char* table : {"regPBTrgDtls", "regStaffTrgDet", "regPBDtls", "regStaffPbDtls",
+                                  "regTFURegShareholders", "regFUStaff"})
+            test::sql(QStringLiteral("DELETE FROM %1 WHERE npCtrId = 7").arg(QLatin1String(table)), {},
+                      clerk.get());
+        test::sql(QStringLiteral("DELETE FROM regProcessing WHERE npCtrId = 7 AND npRegProcId = 1"), {},
+                  clerk.get());
+    }
+    if (QTest::currentTestFailed())
+        return;
+    const QString table = staff ? QStringLiteral("regStaffPbDtls") : QStringLiteral("regPBDtls");
+    messages.clear();
+    w.click("cmdSave");
+    QCOMPARE(messages.texts(), QStringList{referencetext::kNoLongerNamed.arg(QStringLiteral("REF/1"))});
+    QCOMPARE(rows(table, QStringLiteral("vPPortNo = 'TYPED'")), 0);
+    messages.clear();
+    w.click("cmdCancel");
+    QVERIFY(!w.control<QPushButton>("cmdSave")->isEnabled());
+    if (const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR"); !shots.isEmpty() && beside < 0)
+        w->grab().save(shots + QStringLiteral("/%1-after-the-refusal-%2.png").arg(window, theirs));
+    if (theirs == QLatin1String("remove")) {
+        QCOMPARE(messages.texts(), QStringList{referencetext::kGoneMeanwhile.arg(QStringLiteral("REF/1"))});
+        for (const char* box : {"txtRefNo", "txtFirmName", "txtFName", "txtPassportNo"})
+            QCOMPARE(w.text(QLatin1String(box)), QString());
+        QCOMPARE(w.control<QComboBox>("cmbCntrctId")->count(), 0);
+        messages.clear();
+        w.click("cmdEdit");
+        QCOMPARE(messages.texts(), QStringList{t::kRefEmpty});
+        return;
+    }
+    QCOMPARE(messages.texts(),
+             QStringList{referencetext::kNowUnder.arg(QStringLiteral("REF/1"), QStringLiteral("REF/1B"))});
+    QCOMPARE(w.text(QStringLiteral("txtRefNo")), QStringLiteral("REF/1B"));
+    QCOMPARE(w.text(QStringLiteral("txtFirmName")), QStringLiteral("Acme Builders"));
+    QCOMPARE(w.comboText(QStringLiteral("cmbCntrctId")), sno);
+    QCOMPARE(w.text(QStringLiteral("txtFName")),
+             staff ? QStringLiteral("Gus Hall") : QStringLiteral("Ada B Cole"));
+    QCOMPARE(w.text(QStringLiteral("txtPassportNo")), QStringLiteral("PP-STORED"));
+    if (!staff)
+        QVERIFY(w.control<QCheckBox>("chkQlfMeet")->isChecked());
+    EditableDetailGrid* training = w->trainingGrid()->model();
+    QCOMPARE(training->index(0, training->columnOfField(QStringLiteral("vInstName"))).data().toString(),
+             QStringLiteral("Polytechnic"));
+
+    // Edit and Save act again, on the person under the new reference.
+    messages.clear();
+    w.click("cmdEdit");
+    w.type(QStringLiteral("txtPassportNo"), QStringLiteral("PP-AGAIN"));
+    w.click("cmdSave");
+    QCOMPARE(messages.texts(), QStringList{t::kSaved});
+    QCOMPARE(
+        rows(table,
+             QStringLiteral("cpLocCode = 'LOC1' AND npCtrId = 7 AND vfkRefNo = 'REF/1B' AND npSno = ? AND "
+                            "vPPortNo = 'PP-AGAIN'"),
+             {key.sno}),
+        1);
 }
 
 VEK_TEST_MAIN(TestBiodataWindows)

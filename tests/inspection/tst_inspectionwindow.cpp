@@ -7,6 +7,7 @@
 #include "AppWindowDriver.h"
 #include "InspectionFixture.h"
 #include "InspectionWindowDriver.h"
+#include "OtherClerk.h"
 #include "ReportTestSupport.h"
 #include "TestSupport.h"
 #include "platform/db/ReadCheck.h"
@@ -19,7 +20,6 @@
 #include "platform/db/SqlValues.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/ui/FlexGrid.h"
-#include "register/ReferenceColumns.h"
 #include "shell/MDIVekReg.h"
 #include "shell/ReportControl.h"
 #include "shell/frmLOV.h"
@@ -940,17 +940,27 @@ void TestInspectionWindow::aDeleteOverAnotherClerksSaveIsOneBoxOfferingToReadAga
 void TestInspectionWindow::afterARefusedSaveTheApplicationIsReadWhereItIsNow_data()
 {
     QTest::addColumn<QString>("theirs"); // what another clerk did meanwhile: "rename" or "remove"
-    QTest::newRow("renamed: read under its new reference") << "rename";
-    QTest::newRow("removed: the window is emptied") << "remove";
+    QTest::addColumn<int>("beside");     // another application of the contractor (-1: none)
+    QTest::newRow("renamed: read under its new reference") << "rename" << -1;
+    QTest::newRow("removed: the window is emptied") << "remove" << -1;
+    QTest::newRow("renamed, another of its type at its location under its reference")
+        << "rename" << int(test::Beside::SameTypeHere);
+    QTest::newRow("renamed, a later application at its location") << "rename" << int(test::Beside::LaterHere);
+    QTest::newRow("renamed, another of its type at another location under its reference")
+        << "rename" << int(test::Beside::SameTypeElsewhere);
 }
 
 // A save refused because another clerk renamed or removed the application meanwhile writes
 // nothing; Cancel then reads the stored data again where the application is now, by its location,
-// contractor and serial: under its new reference, saying so, with nothing typed left; or, where it
-// is gone, an empty window that says so. Nothing is shown as stored that is not.
+// contractor and serial whatever else the contractor has: under its new reference, saying so, with
+// nothing typed left; or, where it is gone, an empty window that says so. Nothing is shown as stored
+// that is not.
 void TestInspectionWindow::afterARefusedSaveTheApplicationIsReadWhereItIsNow()
 {
     QFETCH(QString, theirs);
+    QFETCH(int, beside);
+    if (beside >= 0)
+        test::addApplicationBeside(test::Beside(beside), QStringLiteral("LOC1"), 7, 1);
     Window w;
     test::Messages boxes;
     w.saveInspected();
@@ -958,28 +968,15 @@ void TestInspectionWindow::afterARefusedSaveTheApplicationIsReadWhereItIsNow()
     w.click("cmdEdit");
     w.f()->txtTeamMem1->setText(QStringLiteral("TYPED NOT SAVED"));
     auto other = test::extraConnection(QStringLiteral("clerk1"));
-    DbError e;
     if (theirs == QLatin1String("rename")) {
-        // The server carries a rename on PostgreSQL; on SQLite the rename's own statements do.
-        QVERIFY2(
-            other->exec(QStringLiteral("UPDATE regProcessing SET vCtrRefNo = 'REF/11B' WHERE npCtrId = 7"),
-                        {}, &e),
-            qPrintable(e.text));
-        if (test::currentEngine() == Engine::SQLite)
-            for (const ReferenceColumn& c : ReferenceColumns::renamed()) {
-                QVariantList values{QStringLiteral("REF/11B"), QStringLiteral("REF/11"),
-                                    QStringLiteral("LOC1")};
-                if (c.tie != RowTie::LocationOnly)
-                    values << 7;
-                if (c.tie == RowTie::LocationContractorAndSerial)
-                    values << 1;
-                QVERIFY2(other->exec(ReferenceColumns::updateSql(c), values, &e), qPrintable(e.text));
-            }
+        test::renameApplication(*other, QStringLiteral("LOC1"), 7, 1, QStringLiteral("REF/11B"));
     } else {
         for (const char* table : {"regAppInspection", "regAEIWrkLoc"})
             sql(QStringLiteral("DELETE FROM %1 WHERE npCtrId = 7").arg(QLatin1String(table)));
-        sql(QStringLiteral("DELETE FROM regProcessing WHERE npCtrId = 7"));
+        sql(QStringLiteral("DELETE FROM regProcessing WHERE npCtrId = 7 AND npRegProcId = 1"));
     }
+    if (QTest::currentTestFailed())
+        return;
     boxes.clear();
     w.click("cmdSave");
     QCOMPARE(boxes.texts(), QStringList{referencetext::kNoLongerNamed.arg(QStringLiteral("REF/11"))});
@@ -991,6 +988,8 @@ void TestInspectionWindow::afterARefusedSaveTheApplicationIsReadWhereItIsNow()
         QCOMPARE(boxes.texts(), QStringList{referencetext::kNowUnder.arg("REF/11", "REF/11B")});
         QCOMPARE(w.f()->txtRefNo->text(), QStringLiteral("REF/11B"));
         QCOMPARE(w.f()->boundKey().refNo, QStringLiteral("REF/11B"));
+        QCOMPARE(w.f()->boundKey().locCode, QStringLiteral("LOC1"));
+        QCOMPARE(w.f()->boundKey().regProcId, qint64(1));
         QCOMPARE(w.f()->txtFirmName->text(), QStringLiteral("ACME BUILDERS"));
         QCOMPARE(w.f()->txtTeamMem1->text(), QStringLiteral("INSPECTOR ONE"));
         QCOMPARE(rows("regAppInspection", "vfkRefNo = 'REF/11B' AND vInspName1 = 'INSPECTOR ONE'"), 1);
@@ -1002,7 +1001,7 @@ void TestInspectionWindow::afterARefusedSaveTheApplicationIsReadWhereItIsNow()
             QCOMPARE(box->text(), QString());
         QCOMPARE(w.f()->staff->recordset()->recordCount(), 0);
     }
-    if (const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR"); !shots.isEmpty())
+    if (const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR"); !shots.isEmpty() && beside < 0)
         w.f()->grab().save(shots + QStringLiteral("/frmInspectionDetails-read-again-%1.png").arg(theirs));
 }
 

@@ -3,6 +3,7 @@
 // letters and saves of several users at once.
 
 #include "ChecklistFixture.h"
+#include "OtherClerk.h"
 #include "ReportTestSupport.h"
 #include "RightsRecord.h"
 #include "TestSupport.h"
@@ -142,6 +143,8 @@ private slots:
     void aSaveOverLinesAnotherClerkSavedIsRefused();
     void anAfterInspectionSaveOverAnotherClerksLinesIsOneBoxOfferingToReadAgain_data();
     void anAfterInspectionSaveOverAnotherClerksLinesIsOneBoxOfferingToReadAgain();
+    void afterAnAfterInspectionSaveARenameRefusedTheApplicationIsShownWhereItIsNow_data();
+    void afterAnAfterInspectionSaveARenameRefusedTheApplicationIsShownWhereItIsNow();
     void aSaveOverAnApplicationAnotherClerkChangedIsRefused_data();
     void aSaveOverAnApplicationAnotherClerkChangedIsRefused();
     void theAnswerColumnsFitTheGridAndTheItemsReadWhole();
@@ -1112,6 +1115,97 @@ void TestChecklistEntry::aSaveOverAnApplicationAnotherClerkChangedIsRefused()
     if (const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR"); !shots.isEmpty())
         w.grab().save(shots + QStringLiteral("/frmCheckListEntry-read-again-%1.png")
                                   .arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
+}
+
+void TestChecklistEntry::afterAnAfterInspectionSaveARenameRefusedTheApplicationIsShownWhereItIsNow_data()
+{
+    QTest::addColumn<QString>("theirs"); // "rename" or "remove", on another clerk's connection
+    QTest::addColumn<int>("beside");     // another application of the contractor (-1: none)
+    QTest::newRow("renamed") << "rename" << -1;
+    QTest::newRow("removed") << "remove" << -1;
+    QTest::newRow("renamed, another of its type at its location under its reference")
+        << "rename" << int(test::Beside::SameTypeHere);
+    QTest::newRow("renamed, a later application at its location") << "rename" << int(test::Beside::LaterHere);
+    QTest::newRow("renamed, another of its type at another location under its reference")
+        << "rename" << int(test::Beside::SameTypeElsewhere);
+}
+
+// The after-inspection checklist offers the way back Check List Entry does. Another clerk renames or
+// removes the application between the window's Edit and its Save: the save is refused in words and
+// writes nothing; after OK, Cancel shows the application again where it is now, found by its
+// location, contractor and serial whatever else the contractor has: under the new reference with its
+// answers as stored and nothing typed (the remarks included), and says so; or, where it is gone,
+// nothing of it, and says so. Edit and Save then act on it again.
+void TestChecklistEntry::afterAnAfterInspectionSaveARenameRefusedTheApplicationIsShownWhereItIsNow()
+{
+    QFETCH(QString, theirs);
+    QFETCH(int, beside);
+    DbError e;
+    QVERIFY2(
+        AfterInspChecklistStore(cnVEK()).save(
+            app(100, 1, QStringLiteral("REF/1")),
+            {checklistLine(2003, 102, {QStringLiteral("N"), QDate(), QStringLiteral("stored"), QString()})},
+            m_user, QDate(2026, 4, 2), &e),
+        qPrintable(e.text));
+    if (beside >= 0)
+        test::addApplicationBeside(test::Beside(beside), QStringLiteral("LOC1"), 100, 1);
+    test::Messages messages;
+    frmCheckListAfterInsp w;
+    test::WindowDriver d(&w);
+    w.showFor(QStringLiteral("REF/1"));
+    d.click("cmdEdit");
+    QCOMPARE(w.answers()->cells(2).details, QStringLiteral("stored"));
+    w.answers()->setCells(5, {QStringLiteral("Y"), QDate(2026, 4, 3), QStringLiteral("typed"), QString()});
+    w.txtRemarks->setPlainText(QStringLiteral("a remark typed"));
+    auto clerk = test::extraConnection(QStringLiteral("clerk1"));
+    if (theirs == QLatin1String("rename"))
+        test::renameApplication(*clerk, QStringLiteral("LOC1"), 100, 1, QStringLiteral("REF/1B"));
+    else
+        test::sql(
+            QStringLiteral(
+                "DELETE FROM regProcessing WHERE cpLocCode = 'LOC1' AND npCtrId = 100 AND npRegProcId = 1"),
+            {}, clerk.get());
+    if (QTest::currentTestFailed())
+        return;
+    messages.clear();
+    d.click("cmdSave");
+    QCOMPARE(messages.texts(), QStringList{referencetext::kNoLongerNamed.arg(QStringLiteral("REF/1"))});
+    QCOMPARE(count(QStringLiteral("regAppChkLstDtlsAfterInsp"), QStringLiteral("vDetails = 'typed'")),
+             qint64(0));
+    messages.clear();
+    d.click("cmdCancel");
+    QVERIFY(!w.cmdSave->isEnabled());
+    QCOMPARE(w.txtRemarks->toPlainText(), QString());
+    if (const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR"); !shots.isEmpty() && beside < 0)
+        w.grab().save(shots + QStringLiteral("/frmCheckListAfterInsp-after-the-refusal-%1.png").arg(theirs));
+    if (theirs == QLatin1String("remove")) {
+        QCOMPARE(messages.texts(), QStringList{referencetext::kGoneMeanwhile.arg(QStringLiteral("REF/1"))});
+        QVERIFY(!w.application());
+        QCOMPARE(w.txtRefNo->text(), QString());
+        QCOMPARE(w.txtFirmName->text(), QString());
+        QCOMPARE(w.answers()->grid()->rows(), 1);
+        return;
+    }
+    QCOMPARE(messages.texts(),
+             QStringList{referencetext::kNowUnder.arg(QStringLiteral("REF/1"), QStringLiteral("REF/1B"))});
+    QCOMPARE(w.txtRefNo->text(), QStringLiteral("REF/1B"));
+    QVERIFY(w.application());
+    QCOMPARE(w.application()->locCode, QStringLiteral("LOC1"));
+    QCOMPARE(w.application()->serial, qint64(1));
+    QCOMPARE(w.txtFirmName->text(), QStringLiteral("Firm 100-1"));
+    QCOMPARE(w.answers()->cells(2).details, QStringLiteral("stored"));
+    QCOMPARE(w.answers()->cells(5).details, QString());
+
+    // Edit and Save act again, on the application under its new reference.
+    d.click("cmdEdit");
+    w.answers()->setCells(5, {QStringLiteral("Y"), QDate(2026, 4, 3), QStringLiteral("again"), QString()});
+    messages.clear();
+    d.click("cmdSave");
+    QCOMPARE(messages.texts(), QStringList{entrytext::kSaved});
+    QCOMPARE(count(QStringLiteral("regAppChkLstDtlsAfterInsp"),
+                   QStringLiteral(
+                       "cpLocCode = 'LOC1' AND vfkRefNo = 'REF/1B' AND vDetails IN ('stored', 'again')")),
+             qint64(2));
 }
 
 void TestChecklistEntry::theAnswerColumnsFitTheGridAndTheItemsReadWhole()

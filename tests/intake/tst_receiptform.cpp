@@ -4,6 +4,7 @@
 
 #include "IntakeFixture.h"
 #include "TestSupport.h"
+#include "shell/ApplicationLock.h"
 #include "shell/RefNo.h"
 
 #include "access/AccessControl.h"
@@ -868,7 +869,8 @@ void TestReceiptForm::deleteFromTheWindow()
 
 // The application shown is changed or deleted by another clerk before the Delete: the delete is
 // refused (nothing deleted, his change stays) in one box that asks whether to read again; Yes shows
-// the stored application (or, when it is gone, an empty window), No leaves the window as it was.
+// the stored application (or, when it is gone, an empty window that says so), No leaves the window as
+// it was.
 // The sub-type is shown beside the type, and the checklist entry sets it without a stamp of its own.
 void TestReceiptForm::aDeleteOverAnotherClerksChangeIsOneBoxOfferingToReadAgain_data()
 {
@@ -925,8 +927,12 @@ void TestReceiptForm::aDeleteOverAnotherClerksChangeIsOneBoxOfferingToReadAgain(
     m_messages->answer(vb::Yes); // the delete's question
     m_messages->answer(readAgain ? vb::Yes : vb::No);
     w->cmdDelete->click();
-    QCOMPARE(m_messages->count(), 2);
-    const QString box = m_messages->last().text;
+    // Read again after a delete, the window also says the application is gone.
+    const bool gone = theirs == QLatin1String("delete");
+    QCOMPARE(m_messages->count(), gone ? 3 : 2);
+    if (gone)
+        QCOMPARE(m_messages->last().text, referencetext::kGoneMeanwhile.arg(QStringLiteral("0001")));
+    const QString box = m_messages->records().at(1).text;
     QVERIFY2(box.startsWith(said), qPrintable(box));
     QVERIFY2(box.endsWith(QStringLiteral("\n\n") + readchecktext::kReadAgain), qPrintable(box));
     QVERIFY(!m_messages->texts().contains(receipttext::kDeleted));

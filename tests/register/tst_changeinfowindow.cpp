@@ -531,7 +531,8 @@ private slots:
         m_messages->answer(vb::Yes); // save the changes?
         m_messages->answer(readAgain ? vb::Yes : vb::No);
         w.cmdSave->click();
-        QCOMPARE(m_messages->count(), removed && readAgain ? 3 : 2);
+        // Read again: where it is now, told in a third box.
+        QCOMPARE(m_messages->count(), readAgain ? 3 : 2);
         QVERIFY(m_messages->records().at(0).text.startsWith(changeinfo::kConfirm));
         QCOMPARE(m_messages->records().at(1).text,
                  renametext::kChangedMeanwhile + QStringLiteral("\n\n") + readchecktext::kReadAgain);
@@ -547,13 +548,14 @@ private slots:
         QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM regProcessing WHERE vAppName = 'Mine'")).toInt(),
                  0);
         if (removed) {
-            QCOMPARE(m_messages->last().text, changeinfo::kNoLongerStored.arg(kPlainRef));
+            QCOMPARE(m_messages->last().text, referencetext::kGoneMeanwhile.arg(kPlainRef));
             for (QLineEdit* box : {w.txtRefNo, w.txtChgName, w.txtChgRegNo})
                 QCOMPARE(box->text(), QString());
             QVERIFY(!w.dcbCntrctCat->boundValue().isValid());
             QVERIFY(!w.blnRecordFound);
             return;
         }
+        QCOMPARE(m_messages->last().text, referencetext::kNowUnder.arg(kPlainRef, renamed));
         QCOMPARE(w.txtRefNo->text(), renamed);
         QCOMPARE(w.txtChgName->text(), QStringLiteral("Theirs"));
         QCOMPARE(w.dcbCntrctCat->boundValue().toLongLong(), kCategory);

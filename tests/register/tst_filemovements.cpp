@@ -2,6 +2,7 @@
 // search, and two clerks saving one movement at once.
 
 #include "MovementFixture.h"
+#include "OtherClerk.h"
 #include "platform/db/ReadCheck.h"
 
 #include "shell/Session.h"
@@ -83,6 +84,8 @@ private slots:
     void aNewSearchReadsTheOtherReference();
     void twoClerksSavingOneMovement();
     void aMovementOfAReferenceRenamedMeanwhileIsRefused();
+    void afterASaveTheApplicationsRenameRefusedItsFileIsShownWhereItIsNow_data();
+    void afterASaveTheApplicationsRenameRefusedItsFileIsShownWhereItIsNow();
     void aRenameRacingAMovementLeavesNoneUnderTheOldReference();
 
 private:
@@ -563,6 +566,92 @@ void TestFileMovements::aMovementOfAReferenceRenamedMeanwhileIsRefused()
     QCOMPARE(messages.last().text, gridmaster::kSaved);
     QCOMPARE(movements(QStringLiteral("vRefNo = ?"), {renamed.newRefNo}), qint64(2));
     QCOMPARE(movements(), qint64(2));
+}
+
+void TestFileMovements::afterASaveTheApplicationsRenameRefusedItsFileIsShownWhereItIsNow_data()
+{
+    QTest::addColumn<QString>("theirs"); // "rename" or "remove", on another clerk's connection
+    QTest::addColumn<int>("beside");     // another application of the contractor (-1: none)
+    QTest::newRow("renamed") << "rename" << -1;
+    QTest::newRow("removed") << "remove" << -1;
+    QTest::newRow("renamed, another of its type at its location under its reference")
+        << "rename" << int(Beside::SameTypeHere);
+    QTest::newRow("renamed, a later application at its location") << "rename" << int(Beside::LaterHere);
+    QTest::newRow("renamed, another of its type at another location under its reference")
+        << "rename" << int(Beside::SameTypeElsewhere);
+}
+
+// Another clerk renames or removes the application between the window's Add Row and its Save: the
+// save is refused in words and writes nothing; after OK, Cancel shows the file again where the
+// application is now, found by its location, contractor and serial whatever else the contractor has:
+// under the new reference with its movements as stored, and says so; or, where it is gone, nothing
+// of it, and says so. Add Row and Save then act on it again.
+void TestFileMovements::afterASaveTheApplicationsRenameRefusedItsFileIsShownWhereItIsNow()
+{
+    QFETCH(QString, theirs);
+    QFETCH(int, beside);
+    signIn(QStringLiteral("LOC1"), m_users.add(QStringLiteral("sam"), QStringLiteral("6"), false));
+    addMovement(QStringLiteral("REF/A"), 7, 6, QDate(2025, 1, 2));
+    if (beside >= 0)
+        addApplicationBeside(Beside(beside), QStringLiteral("LOC1"), 1, 1);
+    Messages messages;
+    frmFileMovementReg window;
+    window.show();
+    MovementDriver d(&window);
+    d.search(QStringLiteral("REF/A"));
+    d.chooseKind(QStringLiteral("Deed"));
+    const auto enterOne = [&] {
+        d.click("cmdNew");
+        const int fresh = d.records();
+        QVERIFY(d.type(fresh, "dSent_Date", QStringLiteral("05/03/2025")));
+        QVERIFY(d.type(fresh, "vSenderRemarks", QStringLiteral("for approval")));
+        QVERIFY(d.pick(fresh, "Receiver", 7));
+    };
+    enterOne();
+    const auto other = extraConnection(QStringLiteral("other_clerk"));
+    if (theirs == QLatin1String("rename"))
+        renameApplication(*other, QStringLiteral("LOC1"), 1, 1, QStringLiteral("REF/A2"));
+    else
+        sql(QStringLiteral(
+                "DELETE FROM regProcessing WHERE cpLocCode = 'LOC1' AND npCtrId = 1 AND npRegProcId = 1"),
+            {}, other.get());
+    if (QTest::currentTestFailed())
+        return;
+    messages.clear();
+    d.click("cmdSave");
+    QCOMPARE(messages.texts(), QStringList{referencetext::kNoLongerNamed.arg(QStringLiteral("REF/A"))});
+    QCOMPARE(movements(QStringLiteral("vSenderRemarks = 'for approval'")), qint64(0));
+    messages.clear();
+    d.click("cmdCancel");
+    QCOMPARE(window.state(), EditMode::Viewing);
+    if (const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR"); !shots.isEmpty() && beside < 0)
+        window.grab().save(shots +
+                           QStringLiteral("/frmFileMovementReg-after-the-refusal-%1.png").arg(theirs));
+    if (theirs == QLatin1String("remove")) {
+        QCOMPARE(messages.texts(), QStringList{referencetext::kGoneMeanwhile.arg(QStringLiteral("REF/A"))});
+        QCOMPARE(window.txtRefNo->text(), QString());
+        QCOMPARE(window.txtFirmName->text(), QString());
+        QCOMPARE(d.records(), 0);
+        messages.clear();
+        d.click("cmdNew");
+        QCOMPARE(messages.texts(), QStringList{filetext::kSearchFirst});
+        return;
+    }
+    QCOMPARE(messages.texts(),
+             QStringList{referencetext::kNowUnder.arg(QStringLiteral("REF/A"), QStringLiteral("REF/A2"))});
+    QCOMPARE(window.txtRefNo->text(), QStringLiteral("REF/A2"));
+    QCOMPARE(window.boundReference(), QStringLiteral("REF/A2"));
+    QCOMPARE(window.txtFirmName->text(), QStringLiteral("Alpha Firm"));
+    QCOMPARE(d.records(), 1);
+    QCOMPARE(d.value(0, "vSenderRemarks").toString(), QStringLiteral("sent"));
+
+    // Add Row and Save act again, on the file under its new reference.
+    enterOne();
+    messages.clear();
+    d.click("cmdSave");
+    QCOMPARE(messages.texts(), QStringList{gridmaster::kSaved});
+    QCOMPARE(movements(QStringLiteral("cpLocCode = 'LOC1' AND vRefNo = 'REF/A2'")), qint64(2));
+    QCOMPARE(movements(QStringLiteral("vRefNo <> 'REF/A2'")), qint64(0));
 }
 
 void TestFileMovements::aRenameRacingAMovementLeavesNoneUnderTheOldReference()

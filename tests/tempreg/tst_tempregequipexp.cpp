@@ -551,16 +551,23 @@ void TestTempRegEquipExp::anEmptiedConsultantOrRemarkStaysEmpty_data()
     QTest::addColumn<QString>("start");
     QTest::addColumn<QStringList>("typed"); // typed into both cells, in turn
     QTest::addColumn<QString>("kept");
-    QTest::newRow("new, never typed") << "new" << QStringList() << "NA";
-    QTest::newRow("new, typed, then emptied") << "new" << QStringList{"Arup", ""} << "";
-    QTest::newRow("new, typed") << "new" << QStringList{" x "} << "x";
-    QTest::newRow("new, emptied before anything was typed") << "new" << QStringList{""} << "NA";
-    QTest::newRow("stored NA left as it is") << "NA" << QStringList() << "NA";
+    QTest::addColumn<bool>("alone"); // what is typed is the row's only change (else the project too)
+    QTest::newRow("new, never typed") << "new" << QStringList() << "NA" << false;
+    QTest::newRow("new, typed, then emptied") << "new" << QStringList{"Arup", ""} << "" << false;
+    QTest::newRow("new, typed") << "new" << QStringList{" x "} << "x" << false;
+    QTest::newRow("new, emptied before anything was typed") << "new" << QStringList{""} << "NA" << false;
+    QTest::newRow("stored NA left as it is") << "NA" << QStringList() << "NA" << false;
     // A stored "NA", empty or Null and an emptied cell are one value: the stored one stays.
-    QTest::newRow("stored NA emptied: the same value, kept") << "NA" << QStringList{""} << "NA";
-    QTest::newRow("stored NA, typed, emptied with blanks: kept") << "NA" << QStringList{"Arup", " "} << "NA";
-    QTest::newRow("stored empty left as it is") << "" << QStringList() << "";
-    QTest::newRow("stored Null left as it is: kept") << "null" << QStringList() << "null";
+    QTest::newRow("stored NA emptied: the same value, kept") << "NA" << QStringList{""} << "NA" << false;
+    QTest::newRow("stored NA, typed, emptied with blanks: kept")
+        << "NA" << QStringList{"Arup", " "} << "NA" << false;
+    QTest::newRow("stored empty left as it is") << "" << QStringList() << "" << false;
+    QTest::newRow("stored Null left as it is: kept") << "null" << QStringList() << "null" << false;
+    // "NA" typed over a stored blank is a value typed, even as the row's only change.
+    QTest::newRow("stored Null, NA typed and nothing else: stored")
+        << "null" << QStringList{"NA"} << "NA" << true;
+    QTest::newRow("stored empty, NA typed and nothing else: stored")
+        << "" << QStringList{"NA"} << "NA" << true;
 }
 
 void TestTempRegEquipExp::anEmptiedConsultantOrRemarkStaysEmpty()
@@ -568,6 +575,7 @@ void TestTempRegEquipExp::anEmptiedConsultantOrRemarkStaysEmpty()
     QFETCH(QString, start);
     QFETCH(QStringList, typed);
     QFETCH(QString, kept);
+    QFETCH(bool, alone);
     const bool stored = start != QLatin1String("new");
     if (stored) {
         const QVariant text = start == QLatin1String("null") ? QVariant() : QVariant(start);
@@ -586,7 +594,8 @@ void TestTempRegEquipExp::anEmptiedConsultantOrRemarkStaysEmpty()
     if (stored) {
         w.add(s);
         // Another cell changes, so the row is written again.
-        QVERIFY(w.type(s, 0, "vProjName", QStringLiteral("Old Dam II")));
+        if (!alone)
+            QVERIFY(w.type(s, 0, "vProjName", QStringLiteral("Old Dam II")));
     } else {
         addExperienceRow(w);
     }
@@ -614,7 +623,9 @@ void TestTempRegEquipExp::anEmptiedConsultantOrRemarkStaysEmpty()
     QSqlQuery q(cnVEK().database());
     QVERIFY(q.exec(QStringLiteral("SELECT vConDtls, vRemarks, vProjName FROM regTempregFirmexp")));
     QVERIFY(q.next());
-    QCOMPARE(q.value(2).toString(), stored ? QStringLiteral("Old Dam II") : QStringLiteral("Dam"));
+    QCOMPARE(q.value(2).toString(), !stored ? QStringLiteral("Dam")
+                                    : alone ? QStringLiteral("Old Dam")
+                                            : QStringLiteral("Old Dam II"));
     const bool null = kept == QLatin1String("null");
     for (int c = 0; c < 2; ++c) {
         QVERIFY2(q.value(c).isNull() == null, c == 0 ? "consultant" : "remark");
