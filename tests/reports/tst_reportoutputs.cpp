@@ -68,7 +68,6 @@ QSizeF outputPageSize(const QString& path)
 } // namespace
 
 Q_DECLARE_METATYPE(OutputPaper)
-Q_DECLARE_METATYPE(report::PrintState::Kind)
 
 class TestReportOutputs : public QObject
 {
@@ -87,6 +86,7 @@ private slots:
     void theTextFileDestinationWritesTextAndSaysWhere_data();
     void theTextFileDestinationWritesTextAndSaysWhere();
     void aTextFileKeepsItsColumnHeadingsApart();
+    void aMailedReportLeftToTheClerkOutlivesTheProgram_data();
     void aMailedReportLeftToTheClerkOutlivesTheProgram();
 
 private:
@@ -96,6 +96,7 @@ private:
     bool run(const QString& templateFile, int destination, QString* error = nullptr);
 
     QTemporaryDir m_dir;
+    const test::DataHomeIn m_home{m_dir.filePath(QStringLiteral("data"))};
     QList<QPointer<QWidget>> m_previews;
 };
 
@@ -270,7 +271,7 @@ void TestReportOutputs::everyPrintedPageIsWholeOnThePaperTheDialogEndsWith()
 
 void TestReportOutputs::aPrintThatDoesNotReachThePrinterSaysWhy_data()
 {
-    QTest::addColumn<bool>("printers");
+    QTest::addColumn<report::PrintState::Kind>("service"); // what the print service says of its printers
     QTest::addColumn<report::PrintState::Kind>("queue");
     QTest::addColumn<report::PrintState::Kind>("job");
     QTest::addColumn<QString>("reason");
@@ -285,30 +286,31 @@ void TestReportOutputs::aPrintThatDoesNotReachThePrinterSaysWhy_data()
     const QString refused = QStringLiteral("The printer or class is not accepting jobs.");
     for (const bool preview : {false, true}) {
         const char* via = preview ? "the preview's Print" : "the report menu";
-        QTest::addRow("%s: no printer set up", via) << false << K::Ready << K::Ready << QString() << preview
-                                                    << report::texts::kNoPrinter << false << false << false;
+        QTest::addRow("%s: no printer set up", via)
+            << K::NoPrinter << K::Ready << K::Ready << QString() << preview << report::texts::kNoPrinter
+            << false << false << false;
         QTest::addRow("%s: the printer gone while the dialog was open", via)
-            << true << K::Gone << K::Ready << QString() << preview << report::texts::kPrinterGone << true
+            << K::Ready << K::Gone << K::Ready << QString() << preview << report::texts::kPrinterGone << true
             << false << false;
         QTest::addRow("%s: a queue not accepting jobs", via)
-            << true << K::NotAccepting << K::Ready << rejecting << preview
+            << K::Ready << K::NotAccepting << K::Ready << rejecting << preview
             << report::texts::kNotAccepting + says + rejecting << true << false << false;
         QTest::addRow("%s: a job the queue refused", via)
-            << true << K::Ready << K::Refused << refused << preview
+            << K::Ready << K::Ready << K::Refused << refused << preview
             << report::texts::kRefused + says + refused << true << true << false;
         QTest::addRow("%s: a job that never reached the queue", via)
-            << true << K::Ready << K::Failed << QString() << preview << report::texts::kNotHandedOver << true
-            << true << false;
+            << K::Ready << K::Ready << K::Failed << QString() << preview << report::texts::kNotHandedOver
+            << true << true << false;
         QTest::addRow("%s: a job that cannot be made", via)
-            << true << K::Ready << K::Ready << QString() << preview << report::texts::kNotHandedOver << true
-            << false << true;
+            << K::Ready << K::Ready << K::Ready << QString() << preview << report::texts::kNotHandedOver
+            << true << false << true;
     }
 }
 
 // The clerk is told in words why nothing was printed, and nothing else: no preview, no second box.
 void TestReportOutputs::aPrintThatDoesNotReachThePrinterSaysWhy()
 {
-    QFETCH(bool, printers);
+    QFETCH(report::PrintState::Kind, service);
     QFETCH(report::PrintState::Kind, queue);
     QFETCH(report::PrintState::Kind, job);
     QFETCH(QString, reason);
@@ -318,7 +320,7 @@ void TestReportOutputs::aPrintThatDoesNotReachThePrinterSaysWhy()
     QFETCH(bool, handedOver);
     QFETCH(bool, unwritable);
     test::PrintQueues system;
-    system->printers = printers;
+    system->service = {service, {}};
     system->queue = {queue, job == report::PrintState::Ready ? reason : QString()};
     system->job = {job, job == report::PrintState::Ready ? QString() : reason};
     const QString path = m_dir.filePath(unwritable ? QStringLiteral("no such folder/refused.pdf")
@@ -472,10 +474,19 @@ void TestReportOutputs::aTextFileKeepsItsColumnHeadingsApart()
     QCOMPARE(headings.indexOf(QLatin1String("Category")), row.indexOf(QLatin1String("local")));
 }
 
+void TestReportOutputs::aMailedReportLeftToTheClerkOutlivesTheProgram_data()
+{
+    QTest::addColumn<bool>("failedSave"); // a save that failed came after the one that worked
+    QTest::newRow("the folder of the last report saved") << false;
+    QTest::newRow("a failed save since leaves it the folder") << true;
+}
+
 // With no mail program to take it, the report is left to the clerk to attach: it is kept where it
-// outlives the program, in the folder of the last report saved, and the message names it there.
+// outlives the program, in the folder of the last report saved (not the folder of a save that
+// failed), and the message names it there.
 void TestReportOutputs::aMailedReportLeftToTheClerkOutlivesTheProgram()
 {
+    QFETCH(bool, failedSave);
     addContractors(2);
     const QString folder = m_dir.filePath(QStringLiteral("kept"));
     QDir(folder).removeRecursively();
@@ -487,21 +498,29 @@ void TestReportOutputs::aMailedReportLeftToTheClerkOutlivesTheProgram()
         test::Messages messages;
         QVERIFY(run(QStringLiteral("\\Reports\\TCTRLIST.rpt"), crptVekReg::File));
     }
+    if (failedSave) {
+        // A folder no one may write in, root included.
+        test::Dialogs dialogs;
+        test::saveReportAs(dialogs, QStringLiteral("/proc/refused.txt"));
+        test::Messages messages;
+        QString error;
+        QVERIFY(!run(QStringLiteral("\\Reports\\TCTRLIST.rpt"), crptVekReg::File, &error));
+        QVERIFY(!error.isEmpty());
+    }
     QString handed;
     report::setMailLauncher([&](const QString& pdf, const QString&) {
         handed = pdf;
         return false;
     });
     test::Messages messages;
-    QVERIFY(run(QStringLiteral("\\Reports\\TCTRLIST.rpt"), crptVekReg::Email));
+    QString error;
+    QVERIFY2(run(QStringLiteral("\\Reports\\TCTRLIST.rpt"), crptVekReg::Email, &error), qPrintable(error));
     QCOMPARE(messages.count(), 1);
     const QString kept = messages.last().text.section(QLatin1Char('\n'), 1, 1);
     QCOMPARE(messages.last().text, report::texts::kEmailSavedAs.arg(kept));
     QCOMPARE(QFileInfo(kept).absolutePath(), QDir(folder).absolutePath());
     QVERIFY(QFileInfo(kept).fileName().endsWith(QLatin1String(".pdf")));
     QVERIFY(!QFile::exists(handed));
-    // What the program does when it ends.
-    report::discardMailedReports();
     QVERIFY2(QFile::exists(kept), qPrintable(kept));
     QVERIFY(test::pdfText(kept).contains(QLatin1String("REG/0002")));
     // A second one beside it takes a name of its own.
