@@ -8,6 +8,7 @@
 
 #include "platform/report/ReportOutput.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/report/ReportTemplate.h"
 #include "platform/report/crptVekReg.h"
 #include "reports/MasterReports.h"
 #include "reports/ReportDialogs.h"
@@ -86,6 +87,7 @@ private slots:
     void theTextFileDestinationWritesTextAndSaysWhere_data();
     void theTextFileDestinationWritesTextAndSaysWhere();
     void aTextFileKeepsItsColumnHeadingsApart();
+    void aTextFileEndsRightAlignedValuesUnderTheirHeadings();
     void aMailedReportLeftToTheClerkOutlivesTheProgram_data();
     void aMailedReportLeftToTheClerkOutlivesTheProgram();
 
@@ -103,6 +105,17 @@ private:
 void TestReportOutputs::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    // A list laid out on Legal paper: the portrait list's template on the longer sheet.
+    QString error;
+    QFile portrait(report::ReportTemplate::find(QStringLiteral("mctrcat"), &error));
+    QVERIFY2(portrait.open(QIODevice::ReadOnly), qPrintable(error));
+    QByteArray legal = portrait.readAll();
+    QVERIFY(legal.contains("\"size\": \"A4\""));
+    legal.replace("\"size\": \"A4\"", "\"size\": \"Legal\"");
+    const QString templates = m_dir.filePath(QStringLiteral("templates"));
+    QVERIFY(QDir().mkpath(templates));
+    QVERIFY(test::writeFile(QDir(templates).filePath(QStringLiteral("mctrcatlegal.json")), legal));
+    report::ReportTemplate::setSearchPath({templates});
     test::catchPreviews(m_previews);
 }
 
@@ -169,6 +182,8 @@ void TestReportOutputs::everyPrintedPageIsWholeOnThePaperTheDialogEndsWith_data(
         << landscape << 90 << OutputPaper{QPageSize::Letter, true} << false;
     QTest::newRow("landscape pages on A4 as laid out")
         << landscape << 90 << OutputPaper{QPageSize::A4} << false;
+    QTest::newRow("a Legal list on Letter")
+        << QStringLiteral("\\Reports\\mctrcatlegal.rpt") << 0 << OutputPaper{QPageSize::Letter} << false;
     QTest::newRow("the preview's Print, landscape pages on Letter")
         << landscape << 90 << OutputPaper{QPageSize::Letter} << true;
     QTest::newRow("the preview's Print, a portrait list on A4 landscape")
@@ -289,6 +304,15 @@ void TestReportOutputs::aPrintThatDoesNotReachThePrinterSaysWhy_data()
         QTest::addRow("%s: no printer set up", via)
             << K::NoPrinter << K::Ready << K::Ready << QString() << preview << report::texts::kNoPrinter
             << false << false << false;
+        QTest::addRow("%s: the print service not running", via)
+            << K::NotRunning << K::Ready << K::Ready << QString() << preview
+            << report::texts::kServiceNotRunning << false << false << false;
+        QTest::addRow("%s: a print service that does not answer", via)
+            << K::NoAnswer << K::Ready << K::Ready << QString() << preview << report::texts::kServiceNoAnswer
+            << false << false << false;
+        QTest::addRow("%s: the print service stopped while the dialog was open", via)
+            << K::Ready << K::NotRunning << K::Ready << QString() << preview
+            << report::texts::kServiceNotRunning << true << false << false;
         QTest::addRow("%s: the printer gone while the dialog was open", via)
             << K::Ready << K::Gone << K::Ready << QString() << preview << report::texts::kPrinterGone << true
             << false << false;
@@ -372,6 +396,9 @@ void TestReportOutputs::theTextFileDestinationWritesTextAndSaysWhere_data()
     QTest::newRow("a name typed without an ending") << "listing" << false << false << "listing.txt" << false;
     QTest::newRow("a .txt name") << "listing.txt" << false << false << "listing.txt" << false;
     QTest::newRow("a .pdf name") << "listing.pdf" << false << false << "listing.pdf" << true;
+    QTest::newRow("a .PDF name in capitals") << "listing.PDF" << false << false << "listing.PDF" << true;
+    QTest::newRow("a name typed with another ending")
+        << "listing.lst" << false << false << "listing.lst" << false;
     QTest::newRow("the PDF kind chosen, a name without an ending")
         << "listing" << true << false << "listing.pdf" << true;
     QTest::newRow("the preview's Save as PDF") << "listing" << false << true << "listing.pdf" << true;
@@ -472,6 +499,45 @@ void TestReportOutputs::aTextFileKeepsItsColumnHeadingsApart()
     QCOMPARE(headings.indexOf(QLatin1String("Registration No.")), row.indexOf(QLatin1String("REG/0001")));
     QCOMPARE(headings.indexOf(QLatin1String("Name")), row.indexOf(QLatin1String("Contractor Number 1")));
     QCOMPARE(headings.indexOf(QLatin1String("Category")), row.indexOf(QLatin1String("local")));
+}
+
+// Amounts of every length end where their heading ends, as on the page, and so does the page
+// number under the date the report was printed.
+void TestReportOutputs::aTextFileEndsRightAlignedValuesUnderTheirHeadings()
+{
+    test::sql(QStringLiteral("INSERT INTO regContrTypes (npTypeId, vTypeDesc, cActive, nMainTypeId) VALUES "
+                             "(1, 'Building Works', 'Y', 0)"));
+    test::sql(
+        QStringLiteral("INSERT INTO regContrClass (npClassId, vClassDesc, bActive) VALUES (1, 'Class One', "
+                       "'Y'), (2, 'Class Two', 'Y'), (3, 'Class Three', 'Y')"));
+    test::sql(QStringLiteral(
+        "INSERT INTO regClassLimit (cpLocCode, nfkCntrTypeId, nfkCntrClassId, dWef_date, vfkCurrency, "
+        "nLimitAmt) "
+        "VALUES ('LOC1', 1, 1, '2004-01-01', 'USD', 1500000), ('LOC1', 1, 2, '2004-01-01', 'USD', 250.5), "
+        "('LOC1', 1, 3, '2004-01-01', 'USD', 7)"));
+    const QString path = m_dir.filePath(QStringLiteral("amounts.txt"));
+    QFile::remove(path);
+    test::Dialogs dialogs;
+    test::saveReportAs(dialogs, path);
+    test::Messages messages;
+    QVERIFY(run(QStringLiteral("\\Reports\\MClsLmt.rpt"), crptVekReg::File));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    const QString shown = lines.join(QLatin1Char('\n'));
+    // The column just past `text` on the first line that holds it; -1 when none does.
+    const auto endOf = [&](const QString& text) {
+        for (const QString& line : lines)
+            if (const qsizetype at = line.indexOf(text); at >= 0)
+                return at + text.size();
+        return qsizetype(-1);
+    };
+    const qsizetype heading = endOf(QStringLiteral("Limit (millions)"));
+    QVERIFY2(heading > 0, qPrintable(shown));
+    for (const char* amount : {"1,500,000.00", "250.50", "7.00"})
+        QVERIFY2(endOf(QLatin1String(amount)) == heading, qPrintable(QLatin1String(amount) + u'\n' + shown));
+    const qsizetype printedOn = endOf(QStringLiteral("Printed on ") + kOutputsPrintedOn);
+    QVERIFY2(printedOn > 0 && endOf(QStringLiteral("Page 1 of 1")) == printedOn, qPrintable(shown));
 }
 
 void TestReportOutputs::aMailedReportLeftToTheClerkOutlivesTheProgram_data()
