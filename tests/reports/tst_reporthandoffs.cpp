@@ -269,7 +269,7 @@ public:
         m_cupsd.reset();
     }
 
-    // The documents of the jobs the server has taken.
+    // The documents of the jobs the server has taken (it keeps them after printing).
     int jobsTaken() const
     {
         return int(QDir(file("spool")).entryList({QStringLiteral("d*")}, QDir::Files).size());
@@ -286,6 +286,7 @@ private:
         const QString root = m_dir.path();
         const QByteArray cupsdConf = "Listen " + QFile::encodeName(socket()) +
                                      "\nLogLevel info\nBrowsing No\nDefaultAuthType None\nWebInterface No\n"
+                                     "PreserveJobFiles Yes\nPreserveJobHistory Yes\n"
                                      "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n";
         const QByteArray filesConf =
             "ServerRoot " + QFile::encodeName(root) + "\nRequestRoot " + QFile::encodeName(file("spool")) +

@@ -125,11 +125,10 @@ bool keepForTheClerk(const QString& pdfPath, const QString& name, QString* error
     const QString kept = keepIn(pdfPath, lasting, name, &why);
     if (kept.isEmpty()) {
         const QString text = texts::kEmailNotSaved.arg(QDir::toNativeSeparators(lasting), why);
-        if (!error) {
+        if (error)
+            *error = text;
+        else
             MsgBox(text, vb::Critical);
-            return false;
-        }
-        *error = text;
         return false;
     }
     MsgBox(texts::kEmailSavedAs.arg(QDir::toNativeSeparators(kept)), vb::Information);
