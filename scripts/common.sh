@@ -17,10 +17,15 @@ RUN_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite li
 # xdotool, x11-utils (xprop) and openbox: the title tests read titles as a window manager shows them.
 # fonts-urw-base35 (faces of CFF outlines) and fonts-droid-fallback (a stand-in face for Chinese): the
 # PDF writer's tests draw with them.
+# cups-daemon: the print tests start a CUPS server of their own, on a socket of their own.
 TEST_PACKAGES=(postgresql postgresql-contrib openssl poppler-utils xvfb xauth sqlite3 xdotool x11-utils openbox
-               fonts-urw-base35 fonts-droid-fallback)
+               fonts-urw-base35 fonts-droid-fallback cups-daemon)
+# Packages installed without the packages they recommend: cups-daemon's would bring systemd, udev and
+# daemons of their own, none of which a test's own print server needs.
+WITHOUT_RECOMMENDS=(cups-daemon)
 
-# Installs the Debian packages of the list that are not installed yet.
+# Installs the Debian packages of the list that are not installed yet; those in WITHOUT_RECOMMENDS
+# without the packages they recommend.
 install_missing() {
     local missing=()
     local p
@@ -32,7 +37,21 @@ install_missing() {
     if [ "${#missing[@]}" -gt 0 ]; then
         echo "Installing: ${missing[*]}"
         "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-        "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+        local plain=() bare=()
+        for p in "${missing[@]}"; do
+            if [[ " ${WITHOUT_RECOMMENDS[*]} " == *" $p "* ]]; then
+                bare+=("$p")
+            else
+                plain+=("$p")
+            fi
+        done
+        if [ "${#plain[@]}" -gt 0 ]; then
+            "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${plain[@]}" >/dev/null
+        fi
+        if [ "${#bare[@]}" -gt 0 ]; then
+            "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+                "${bare[@]}" >/dev/null
+        fi
     fi
 }
 

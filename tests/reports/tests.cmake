@@ -17,3 +17,10 @@ vek_add_test(tst_everywindowshows LABEL reports SOURCES reports/tst_everywindows
 vek_add_test(tst_windowlists LABEL reports SOURCES reports/tst_windowlists.cpp DEPENDS vek_reports)
 vek_add_test(tst_worktables LABEL reports SOURCES reports/tst_worktables.cpp DEPENDS vek_reports)
 vek_add_test(tst_reportoutputs LABEL reports SOURCES reports/tst_reportoutputs.cpp DEPENDS vek_reports)
+vek_add_test(tst_reporthandoffs LABEL reports SOURCES reports/tst_reporthandoffs.cpp DEPENDS vek_report)
+# A program that mails a report and ends as the program does, for tst_reporthandoffs to see what it
+# leaves running and on disk; built with the test program.
+add_executable(vek_mailhandoff reports/mailhandoff_main.cpp)
+target_link_libraries(vek_mailhandoff PRIVATE vek)
+vek_warnings(vek_mailhandoff)
+set_property(TARGET vek_tests APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:vek_mailhandoff>)

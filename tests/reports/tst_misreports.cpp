@@ -35,7 +35,9 @@ Q_DECLARE_METATYPE(vek::misreports::Menu)
 
 // Contractors with several registrations and firm rows in two regions, applications of every type
 // on both sides of the period bounds, status rows, checklist answers, file movements and contractor
-// status events: each report must take its own rows and leave the others.
+// status events: each report must take its own rows and leave the others. The shareholders' countries
+// are codes of the list their window offers (Country); the older country list gives code 1 to another
+// country.
 static const char* kMisreportsFixture =
     "INSERT INTO regContrTypes (npTypeId, vTypeDesc, cActive, nMainTypeId) VALUES"
     " (1, 'Building Works', 'Y', 0), (2, 'Civil Works', 'Y', 0);"
@@ -74,7 +76,7 @@ static const char* kMisreportsFixture =
     " ('LOC1', 200, 11, 1, 45, '2003-05-01'), ('LOC1', 600, 11, 1, 45, '2003-05-10'),"
     " ('LOC1', 100, 11, 1, 45, '2003-06-01'), ('LOC1', 400, 11, 1, 40, '2003-05-05'),"
     " ('LOC1', 200, 11, 1, 11, '2002-12-31');"
-    "INSERT INTO regCountryMaster (npCountryId, vCountryName) VALUES (1, 'Tanzania');"
+    "INSERT INTO regCountryMaster (npCountryId, vCountryName) VALUES (1, 'Namibia');"
     "INSERT INTO regTFURegShareholders (npSno, vFname, vSurName, nPerShares, nNoOfShares, cpLocCode, npCtrId,"
     " vfkRefNo, nApplTypeID, nfkCountryId) VALUES"
     " (1, 'Asha', 'Mushi', 60, 600, 'LOC1', 100, 'APP/100/1', 11, 1),"
@@ -270,7 +272,7 @@ void TestMisReports::everyReportPrintsItsRows_data()
                        "Neema Kweka Site Engineer",
                        "Rehema Ally Quantity Surveyor",
                        "Number of key staff: 2"}
-        << QStringList{"Other Holder", "Juma Staff"};
+        << QStringList{"Other Holder", "Juma Staff", "Namibia"};
     QTest::newRow("registered contractors counted by class and category, up to a day")
         << Menu::MISRep << 18 << Entry{jan31, {}} << "Registered Contractors"
         << QStringList{"Query / Report of REGISTERED CONTRACTOR Till January 2003", "Class One total 3",

@@ -1246,6 +1246,7 @@ void TestReportEngine::destinationFileWritesPdfOrText()
 
 void TestReportEngine::destinationEmailHandsOverThePdf()
 {
+    const test::DataHomeIn home(m_dir.filePath(QStringLiteral("data")));
     insertItems(3);
     QString handed;
     setMailLauncher([&](const QString& pdf, const QString& subject) {
@@ -1275,7 +1276,7 @@ void TestReportEngine::destinationEmailHandsOverThePdf()
     QFile::remove(path);
 
     // The desktop's own hand-off: xdg-email that ends with an error (no mail program set up)
-    // counts as failed, one that succeeds as started.
+    // counts as failed once it has ended, one that succeeds as started.
     setMailLauncher(nullptr);
     QTemporaryDir bin;
     const QByteArray oldPath = qgetenv("PATH");
@@ -1290,6 +1291,8 @@ void TestReportEngine::destinationEmailHandsOverThePdf()
         rpt.ReportFile = QStringLiteral("FixtureList");
         rpt.ReportDestination = crptVekReg::Email;
         QVERIFY(rpt.RunReport());
+        VEK_TRY_COMPARE(mailHandOffsRunning(), 0);
+        test::settle();
         if (exitCode != 0) {
             QCOMPARE(messages.count(), 1);
             const QString saved = messages.last().text.section(QLatin1Char('\n'), 1, 1);

@@ -1,3 +1,4 @@
+#include "ReportTestSupport.h"
 #include "TestSupport.h"
 
 #include "platform/report/ReportDocument.h"
@@ -33,7 +34,7 @@ private slots:
     void aPathThatIsNoRegularFileIsNeverReplaced();
     void textExportClipsPositionsToThePage_data();
     void textExportClipsPositionsToThePage();
-    void mailedReportsGoToAPrivateFolderRemovedAtTheEnd();
+    void mailedReportsStayInAPrivateFolderUntilTheyAreOld();
 
 private:
     // A document of `pages` pages with a few lines each.
@@ -74,7 +75,6 @@ void TestReportFiles::init()
 void TestReportFiles::cleanup()
 {
     setMailLauncher(nullptr);
-    discardMailedReports();
     if (!m_mount.isEmpty()) {
         QProcess::execute(QStringLiteral("umount"), {m_mount});
         m_mount.clear();
@@ -325,11 +325,14 @@ void TestReportFiles::textExportClipsPositionsToThePage()
     QVERIFY(text.contains(QLatin1String("Page 1 line 40 of the contractors list")));
 }
 
-void TestReportFiles::mailedReportsGoToAPrivateFolderRemovedAtTheEnd()
+// A report handed to the mail program stays in a private folder of the user's after the program
+// has ended, until a report mailed days later clears it away.
+void TestReportFiles::mailedReportsStayInAPrivateFolderUntilTheyAreOld()
 {
-    QString handed;
+    const test::DataHomeIn home(m_dir.filePath(QStringLiteral("data")));
+    QStringList handed;
     setMailLauncher([&](const QString& pdf, const QString&) {
-        handed = pdf;
+        handed << pdf;
         return true;
     });
     QString error;
@@ -337,26 +340,38 @@ void TestReportFiles::mailedReportsGoToAPrivateFolderRemovedAtTheEnd()
     QVERIFY2(emailReport(document(1), nullptr, &error), qPrintable(error));
     const QString folder = mailedReportsFolder();
     QVERIFY(!folder.isEmpty());
-    QCOMPARE(QFileInfo(handed).absolutePath(), QFileInfo(folder).absoluteFilePath());
-    QVERIFY(QFile::exists(handed));
+    QVERIFY2(folder.startsWith(m_dir.filePath(QStringLiteral("data"))), qPrintable(folder));
+    QCOMPARE(handed.size(), 2);
+    QVERIFY(handed.at(0) != handed.at(1));
+    for (const QString& pdf : std::as_const(handed)) {
+        QCOMPARE(QFileInfo(pdf).absolutePath(), QFileInfo(folder).absoluteFilePath());
+        QVERIFY(QFile::exists(pdf));
+    }
     const QFileInfo info(folder);
     QVERIFY(!info.isSymLink());
     QCOMPARE(info.ownerId(), uint(geteuid()));
     QCOMPARE(info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
                                    QFile::WriteOther | QFile::ExeOther),
              QFileDevice::Permissions());
-    QVERIFY(!folder.endsWith(QLatin1String("VEK Reports")));
     QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
 
-    discardMailedReports();
-    QVERIFY(!QFile::exists(handed));
-    QVERIFY(!QFileInfo::exists(folder));
-    // The next mail makes a new private folder.
-    QVERIFY(emailReport(document(1), nullptr, &error));
-    QVERIFY(!mailedReportsFolder().isEmpty());
-    QVERIFY(mailedReportsFolder() != folder);
-    discardMailedReports();
-    setMailLauncher(nullptr);
+    // Days later: a report handed over before the limit is cleared away by the next mail, one
+    // handed over since stays.
+    QFile old(handed.at(0));
+    QVERIFY(old.open(QIODevice::ReadWrite));
+    QVERIFY(old.setFileTime(QDateTime::currentDateTime().addDays(-kMailedReportDays).addSecs(-60),
+                            QFileDevice::FileModificationTime));
+    old.close();
+    QFile recent(handed.at(1));
+    QVERIFY(recent.open(QIODevice::ReadWrite));
+    QVERIFY(recent.setFileTime(QDateTime::currentDateTime().addDays(-kMailedReportDays).addSecs(3600),
+                               QFileDevice::FileModificationTime));
+    recent.close();
+    QVERIFY2(emailReport(document(1), nullptr, &error), qPrintable(error));
+    QCOMPARE(handed.size(), 3);
+    QVERIFY(!QFile::exists(handed.at(0)));
+    QVERIFY(QFile::exists(handed.at(1)));
+    QVERIFY(QFile::exists(handed.at(2)));
 }
 
 VEK_TEST_MAIN(TestReportFiles)

@@ -8,6 +8,7 @@
 
 #include "platform/report/ReportOutput.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/report/ReportTemplate.h"
 #include "platform/report/crptVekReg.h"
 #include "reports/MasterReports.h"
 #include "reports/ReportDialogs.h"
@@ -68,7 +69,6 @@ QSizeF outputPageSize(const QString& path)
 } // namespace
 
 Q_DECLARE_METATYPE(OutputPaper)
-Q_DECLARE_METATYPE(report::PrintState::Kind)
 
 class TestReportOutputs : public QObject
 {
@@ -87,6 +87,8 @@ private slots:
     void theTextFileDestinationWritesTextAndSaysWhere_data();
     void theTextFileDestinationWritesTextAndSaysWhere();
     void aTextFileKeepsItsColumnHeadingsApart();
+    void aTextFileEndsRightAlignedValuesUnderTheirHeadings();
+    void aMailedReportLeftToTheClerkOutlivesTheProgram_data();
     void aMailedReportLeftToTheClerkOutlivesTheProgram();
 
 private:
@@ -96,12 +98,24 @@ private:
     bool run(const QString& templateFile, int destination, QString* error = nullptr);
 
     QTemporaryDir m_dir;
+    const test::DataHomeIn m_home{m_dir.filePath(QStringLiteral("data"))};
     QList<QPointer<QWidget>> m_previews;
 };
 
 void TestReportOutputs::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    // A list laid out on Legal paper: the portrait list's template on the longer sheet.
+    QString error;
+    QFile portrait(report::ReportTemplate::find(QStringLiteral("mctrcat"), &error));
+    QVERIFY2(portrait.open(QIODevice::ReadOnly), qPrintable(error));
+    QByteArray legal = portrait.readAll();
+    QVERIFY(legal.contains("\"size\": \"A4\""));
+    legal.replace("\"size\": \"A4\"", "\"size\": \"Legal\"");
+    const QString templates = m_dir.filePath(QStringLiteral("templates"));
+    QVERIFY(QDir().mkpath(templates));
+    QVERIFY(test::writeFile(QDir(templates).filePath(QStringLiteral("mctrcatlegal.json")), legal));
+    report::ReportTemplate::setSearchPath({templates});
     test::catchPreviews(m_previews);
 }
 
@@ -168,6 +182,8 @@ void TestReportOutputs::everyPrintedPageIsWholeOnThePaperTheDialogEndsWith_data(
         << landscape << 90 << OutputPaper{QPageSize::Letter, true} << false;
     QTest::newRow("landscape pages on A4 as laid out")
         << landscape << 90 << OutputPaper{QPageSize::A4} << false;
+    QTest::newRow("a Legal list on Letter")
+        << QStringLiteral("\\Reports\\mctrcatlegal.rpt") << 0 << OutputPaper{QPageSize::Letter} << false;
     QTest::newRow("the preview's Print, landscape pages on Letter")
         << landscape << 90 << OutputPaper{QPageSize::Letter} << true;
     QTest::newRow("the preview's Print, a portrait list on A4 landscape")
@@ -270,7 +286,7 @@ void TestReportOutputs::everyPrintedPageIsWholeOnThePaperTheDialogEndsWith()
 
 void TestReportOutputs::aPrintThatDoesNotReachThePrinterSaysWhy_data()
 {
-    QTest::addColumn<bool>("printers");
+    QTest::addColumn<report::PrintState::Kind>("service"); // what the print service says of its printers
     QTest::addColumn<report::PrintState::Kind>("queue");
     QTest::addColumn<report::PrintState::Kind>("job");
     QTest::addColumn<QString>("reason");
@@ -285,30 +301,40 @@ void TestReportOutputs::aPrintThatDoesNotReachThePrinterSaysWhy_data()
     const QString refused = QStringLiteral("The printer or class is not accepting jobs.");
     for (const bool preview : {false, true}) {
         const char* via = preview ? "the preview's Print" : "the report menu";
-        QTest::addRow("%s: no printer set up", via) << false << K::Ready << K::Ready << QString() << preview
-                                                    << report::texts::kNoPrinter << false << false << false;
+        QTest::addRow("%s: no printer set up", via)
+            << K::NoPrinter << K::Ready << K::Ready << QString() << preview << report::texts::kNoPrinter
+            << false << false << false;
+        QTest::addRow("%s: the print service not running", via)
+            << K::NotRunning << K::Ready << K::Ready << QString() << preview
+            << report::texts::kServiceNotRunning << false << false << false;
+        QTest::addRow("%s: a print service that does not answer", via)
+            << K::NoAnswer << K::Ready << K::Ready << QString() << preview << report::texts::kServiceNoAnswer
+            << false << false << false;
+        QTest::addRow("%s: the print service stopped while the dialog was open", via)
+            << K::Ready << K::NotRunning << K::Ready << QString() << preview
+            << report::texts::kServiceNotRunning << true << false << false;
         QTest::addRow("%s: the printer gone while the dialog was open", via)
-            << true << K::Gone << K::Ready << QString() << preview << report::texts::kPrinterGone << true
+            << K::Ready << K::Gone << K::Ready << QString() << preview << report::texts::kPrinterGone << true
             << false << false;
         QTest::addRow("%s: a queue not accepting jobs", via)
-            << true << K::NotAccepting << K::Ready << rejecting << preview
+            << K::Ready << K::NotAccepting << K::Ready << rejecting << preview
             << report::texts::kNotAccepting + says + rejecting << true << false << false;
         QTest::addRow("%s: a job the queue refused", via)
-            << true << K::Ready << K::Refused << refused << preview
+            << K::Ready << K::Ready << K::Refused << refused << preview
             << report::texts::kRefused + says + refused << true << true << false;
         QTest::addRow("%s: a job that never reached the queue", via)
-            << true << K::Ready << K::Failed << QString() << preview << report::texts::kNotHandedOver << true
-            << true << false;
+            << K::Ready << K::Ready << K::Failed << QString() << preview << report::texts::kNotHandedOver
+            << true << true << false;
         QTest::addRow("%s: a job that cannot be made", via)
-            << true << K::Ready << K::Ready << QString() << preview << report::texts::kNotHandedOver << true
-            << false << true;
+            << K::Ready << K::Ready << K::Ready << QString() << preview << report::texts::kNotHandedOver
+            << true << false << true;
     }
 }
 
 // The clerk is told in words why nothing was printed, and nothing else: no preview, no second box.
 void TestReportOutputs::aPrintThatDoesNotReachThePrinterSaysWhy()
 {
-    QFETCH(bool, printers);
+    QFETCH(report::PrintState::Kind, service);
     QFETCH(report::PrintState::Kind, queue);
     QFETCH(report::PrintState::Kind, job);
     QFETCH(QString, reason);
@@ -318,7 +344,7 @@ void TestReportOutputs::aPrintThatDoesNotReachThePrinterSaysWhy()
     QFETCH(bool, handedOver);
     QFETCH(bool, unwritable);
     test::PrintQueues system;
-    system->printers = printers;
+    system->service = {service, {}};
     system->queue = {queue, job == report::PrintState::Ready ? reason : QString()};
     system->job = {job, job == report::PrintState::Ready ? QString() : reason};
     const QString path = m_dir.filePath(unwritable ? QStringLiteral("no such folder/refused.pdf")
@@ -370,6 +396,9 @@ void TestReportOutputs::theTextFileDestinationWritesTextAndSaysWhere_data()
     QTest::newRow("a name typed without an ending") << "listing" << false << false << "listing.txt" << false;
     QTest::newRow("a .txt name") << "listing.txt" << false << false << "listing.txt" << false;
     QTest::newRow("a .pdf name") << "listing.pdf" << false << false << "listing.pdf" << true;
+    QTest::newRow("a .PDF name in capitals") << "listing.PDF" << false << false << "listing.PDF" << true;
+    QTest::newRow("a name typed with another ending")
+        << "listing.lst" << false << false << "listing.lst" << false;
     QTest::newRow("the PDF kind chosen, a name without an ending")
         << "listing" << true << false << "listing.pdf" << true;
     QTest::newRow("the preview's Save as PDF") << "listing" << false << true << "listing.pdf" << true;
@@ -472,10 +501,58 @@ void TestReportOutputs::aTextFileKeepsItsColumnHeadingsApart()
     QCOMPARE(headings.indexOf(QLatin1String("Category")), row.indexOf(QLatin1String("local")));
 }
 
+// Amounts of every length end where their heading ends, as on the page, and so does the page
+// number under the date the report was printed.
+void TestReportOutputs::aTextFileEndsRightAlignedValuesUnderTheirHeadings()
+{
+    test::sql(QStringLiteral("INSERT INTO regContrTypes (npTypeId, vTypeDesc, cActive, nMainTypeId) VALUES "
+                             "(1, 'Building Works', 'Y', 0)"));
+    test::sql(
+        QStringLiteral("INSERT INTO regContrClass (npClassId, vClassDesc, bActive) VALUES (1, 'Class One', "
+                       "'Y'), (2, 'Class Two', 'Y'), (3, 'Class Three', 'Y')"));
+    test::sql(QStringLiteral(
+        "INSERT INTO regClassLimit (cpLocCode, nfkCntrTypeId, nfkCntrClassId, dWef_date, vfkCurrency, "
+        "nLimitAmt) "
+        "VALUES ('LOC1', 1, 1, '2004-01-01', 'USD', 1500000), ('LOC1', 1, 2, '2004-01-01', 'USD', 250.5), "
+        "('LOC1', 1, 3, '2004-01-01', 'USD', 7)"));
+    const QString path = m_dir.filePath(QStringLiteral("amounts.txt"));
+    QFile::remove(path);
+    test::Dialogs dialogs;
+    test::saveReportAs(dialogs, path);
+    test::Messages messages;
+    QVERIFY(run(QStringLiteral("\\Reports\\MClsLmt.rpt"), crptVekReg::File));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    const QString shown = lines.join(QLatin1Char('\n'));
+    // The column just past `text` on the first line that holds it; -1 when none does.
+    const auto endOf = [&](const QString& text) {
+        for (const QString& line : lines)
+            if (const qsizetype at = line.indexOf(text); at >= 0)
+                return at + text.size();
+        return qsizetype(-1);
+    };
+    const qsizetype heading = endOf(QStringLiteral("Limit (millions)"));
+    QVERIFY2(heading > 0, qPrintable(shown));
+    for (const char* amount : {"1,500,000.00", "250.50", "7.00"})
+        QVERIFY2(endOf(QLatin1String(amount)) == heading, qPrintable(QLatin1String(amount) + u'\n' + shown));
+    const qsizetype printedOn = endOf(QStringLiteral("Printed on ") + kOutputsPrintedOn);
+    QVERIFY2(printedOn > 0 && endOf(QStringLiteral("Page 1 of 1")) == printedOn, qPrintable(shown));
+}
+
+void TestReportOutputs::aMailedReportLeftToTheClerkOutlivesTheProgram_data()
+{
+    QTest::addColumn<bool>("failedSave"); // a save that failed came after the one that worked
+    QTest::newRow("the folder of the last report saved") << false;
+    QTest::newRow("a failed save since leaves it the folder") << true;
+}
+
 // With no mail program to take it, the report is left to the clerk to attach: it is kept where it
-// outlives the program, in the folder of the last report saved, and the message names it there.
+// outlives the program, in the folder of the last report saved (not the folder of a save that
+// failed), and the message names it there.
 void TestReportOutputs::aMailedReportLeftToTheClerkOutlivesTheProgram()
 {
+    QFETCH(bool, failedSave);
     addContractors(2);
     const QString folder = m_dir.filePath(QStringLiteral("kept"));
     QDir(folder).removeRecursively();
@@ -487,21 +564,29 @@ void TestReportOutputs::aMailedReportLeftToTheClerkOutlivesTheProgram()
         test::Messages messages;
         QVERIFY(run(QStringLiteral("\\Reports\\TCTRLIST.rpt"), crptVekReg::File));
     }
+    if (failedSave) {
+        // A folder no one may write in, root included.
+        test::Dialogs dialogs;
+        test::saveReportAs(dialogs, QStringLiteral("/proc/refused.txt"));
+        test::Messages messages;
+        QString error;
+        QVERIFY(!run(QStringLiteral("\\Reports\\TCTRLIST.rpt"), crptVekReg::File, &error));
+        QVERIFY(!error.isEmpty());
+    }
     QString handed;
     report::setMailLauncher([&](const QString& pdf, const QString&) {
         handed = pdf;
         return false;
     });
     test::Messages messages;
-    QVERIFY(run(QStringLiteral("\\Reports\\TCTRLIST.rpt"), crptVekReg::Email));
+    QString error;
+    QVERIFY2(run(QStringLiteral("\\Reports\\TCTRLIST.rpt"), crptVekReg::Email, &error), qPrintable(error));
     QCOMPARE(messages.count(), 1);
     const QString kept = messages.last().text.section(QLatin1Char('\n'), 1, 1);
     QCOMPARE(messages.last().text, report::texts::kEmailSavedAs.arg(kept));
     QCOMPARE(QFileInfo(kept).absolutePath(), QDir(folder).absolutePath());
     QVERIFY(QFileInfo(kept).fileName().endsWith(QLatin1String(".pdf")));
     QVERIFY(!QFile::exists(handed));
-    // What the program does when it ends.
-    report::discardMailedReports();
     QVERIFY2(QFile::exists(kept), qPrintable(kept));
     QVERIFY(test::pdfText(kept).contains(QLatin1String("REG/0002")));
     // A second one beside it takes a name of its own.

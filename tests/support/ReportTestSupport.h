@@ -164,18 +164,43 @@ inline void saveReportAs(Dialogs& dialogs, const QString& path)
     });
 }
 
-// Stands for the print system while it lives, as no print server runs where the tests do: a
-// printer is set up, its queue takes jobs and takes the job printed, unless the test says other.
+// While it lives, the program's data (the folder of mailed reports among them) lies under `folder`
+// instead of the user's home, so that a test leaves nothing there.
+class DataHomeIn
+{
+public:
+    explicit DataHomeIn(const QString& folder) : m_before(qgetenv("XDG_DATA_HOME"))
+    {
+        QDir().mkpath(folder);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(folder));
+    }
+    ~DataHomeIn()
+    {
+        if (m_before.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", m_before);
+    }
+    DataHomeIn(const DataHomeIn&) = delete;
+    DataHomeIn& operator=(const DataHomeIn&) = delete;
+
+private:
+    QByteArray m_before;
+};
+
+// Stands for the print system while it lives, as no print server runs where the tests do: the
+// service answers, a printer is set up, its queue takes jobs and takes the job printed, unless the
+// test says other.
 class PrintQueues
 {
 public:
     struct System : report::PrintSystem
     {
-        bool printers = true;
+        report::PrintState service;
         report::PrintState queue;
         report::PrintState job;
         mutable int jobsAnswered = 0;
-        bool hasPrinters() const override { return printers; }
+        report::PrintState printers() const override { return service; }
         report::PrintState queueState(const QPrinter&) const override { return queue; }
         report::PrintState jobState(const QPrinter&) const override
         {
@@ -227,3 +252,5 @@ struct PreviewsClosedAtEnd
 };
 
 } // namespace vek::test
+
+Q_DECLARE_METATYPE(vek::report::PrintState::Kind)

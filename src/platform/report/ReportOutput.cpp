@@ -8,20 +8,22 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileSystemWatcher>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
-#include <QTemporaryDir>
-#include <memory>
+#include <QTimer>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vek::report {
 
 namespace {
-
-// How long the mail hand-off may take to fail before it counts as started.
-constexpr int kMailHandOffWaitMs = 3000;
 
 MailLauncher& mailLauncher()
 {
@@ -29,40 +31,10 @@ MailLauncher& mailLauncher()
     return launcher;
 }
 
-// Hands the PDF to the desktop's mail program through xdg-email. It fails when xdg-email is
-// missing, cannot start, or ends at once with an error (no mail program is set up); one that is
-// still running after a moment has opened the mail program and is left to run.
-bool launchXdgEmail(const QString& pdfPath, const QString& subject)
-{
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
-    if (program.isEmpty())
-        return false;
-    auto* process = new QProcess(QCoreApplication::instance());
-    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
-    process->start(program, {QStringLiteral("--subject"), subject, QStringLiteral("--attach"), pdfPath});
-    if (!process->waitForStarted(5000)) {
-        process->deleteLater();
-        return false;
-    }
-    if (!process->waitForFinished(kMailHandOffWaitMs))
-        return true;
-    return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-}
-
 // The folder the save dialogs start in: where the last report was saved, else the documents.
 QString& reportFolder()
 {
     static QString folder;
-    return folder;
-}
-
-// The private folder of this run's mailed reports: made by mkdtemp (mode 0700, a fresh name, never
-// an existing folder or link), removed with what is in it when the program ends.
-std::unique_ptr<QTemporaryDir>& mailFolder()
-{
-    static std::unique_ptr<QTemporaryDir> folder;
     return folder;
 }
 
@@ -99,17 +71,182 @@ QString keepIn(const QString& path, const QString& folder, const QString& name, 
     return {};
 }
 
-// Why the report was not printed, in words, with the print system's own reason where it gave one.
-QString notPrinted(const PrintState& state, const QPrinter& printer)
+// A name for a new file `name` + `ending` in `folder` that no file has: the name itself, else
+// `name`-2 and so on; empty when every one is taken.
+QString freeName(const QString& folder, const QString& name, const QString& ending)
 {
-    const QString name = printerCaption(printer.printerName());
+    for (int n = 1; n < 1000; ++n) {
+        const QString target =
+            QDir(folder).filePath((n == 1 ? name : QStringLiteral("%1-%2").arg(name).arg(n)) + ending);
+        if (!QFileInfo::exists(target) && !QFileInfo(target).isSymLink())
+            return target;
+    }
+    return {};
+}
+
+// Makes `folder` a private folder of this user's (mode 0700) where it is not one yet: a folder of
+// another owner, or a link, is refused.
+bool makePrivateFolder(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (!QDir().mkpath(QFileInfo(folder).absolutePath()))
+        return false;
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat made = {};
+    if (::lstat(path.constData(), &made) != 0 || !S_ISDIR(made.st_mode) || made.st_uid != ::geteuid())
+        return false;
+    return (made.st_mode & 0077) == 0 || ::chmod(path.constData(), 0700) == 0;
+}
+
+// Removes the files of the folder of mailed reports that are older than kMailedReportDays.
+void clearOldMailedReports(const QString& folder)
+{
+    const QDateTime oldest = QDateTime::currentDateTime().addDays(-kMailedReportDays);
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& file : files)
+        if (file.lastModified() < oldest)
+            QFile::remove(file.absoluteFilePath());
+}
+
+// Where the opener of the mail program of the report `pdfPath` leaves its exit status when it ends.
+QString endOfHandOff(const QString& pdfPath)
+{
+    return pdfPath + QStringLiteral(".ended");
+}
+
+// Moves the report `pdfPath` that no mail program took where the clerk keeps files, named `name`.pdf
+// or another free name, and tells the clerk where it went. False with `error` when it cannot be
+// kept there (it stays where it was); `error` null tells that in a box too.
+bool keepForTheClerk(const QString& pdfPath, const QString& name, QString* error)
+{
+    const QString lasting = lastingFolder();
+    QString why;
+    const QString kept = keepIn(pdfPath, lasting, name, &why);
+    if (kept.isEmpty()) {
+        const QString text = texts::kEmailNotSaved.arg(QDir::toNativeSeparators(lasting), why);
+        if (error)
+            *error = text;
+        else
+            MsgBox(text, vb::Critical);
+        return false;
+    }
+    MsgBox(texts::kEmailSavedAs.arg(QDir::toNativeSeparators(kept)), vb::Information);
+    return true;
+}
+
+// The hand-offs to xdg-email whose opener has not ended: each is known by its report, and ends
+// when the opener's exit status appears beside it (see startXdgEmail). The folder of mailed
+// reports is watched for it; where it cannot be watched, it is looked at every second.
+class MailHandOffs
+{
+public:
+    static MailHandOffs& instance()
+    {
+        static MailHandOffs handOffs;
+        return handOffs;
+    }
+
+    void watch(const QString& pdfPath)
+    {
+        if (!m_watcher) {
+            m_watcher = new QFileSystemWatcher(QCoreApplication::instance());
+            QObject::connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_watcher, [this] { look(); });
+            m_poll = new QTimer(m_watcher);
+            m_poll->setInterval(1000);
+            QObject::connect(m_poll, &QTimer::timeout, m_watcher, [this] { look(); });
+        }
+        const QString folder = QFileInfo(pdfPath).absolutePath();
+        if (!m_watcher->directories().contains(folder) && !m_watcher->addPath(folder))
+            m_poll->start();
+        m_running << pdfPath;
+        // An opener that ended before the folder was watched.
+        QTimer::singleShot(0, m_watcher, [this] { look(); });
+    }
+
+    int running() const { return int(m_running.size()); }
+
+private:
+    // Ends the hand-offs whose opener has ended: one that failed leaves its report to the clerk.
+    void look()
+    {
+        QStringList failed;
+        for (qsizetype i = m_running.size() - 1; i >= 0; --i) {
+            const QString pdfPath = m_running.at(i);
+            QFile ended(endOfHandOff(pdfPath));
+            if (!ended.open(QIODevice::ReadOnly))
+                continue;
+            bool ok = false;
+            const int status = ended.readAll().trimmed().toInt(&ok);
+            ended.close();
+            ended.remove();
+            m_running.removeAt(i);
+            if (!ok || status != 0)
+                failed << pdfPath;
+        }
+        if (m_running.isEmpty() && m_poll)
+            m_poll->stop();
+        for (const QString& pdfPath : std::as_const(failed))
+            keepForTheClerk(pdfPath, QFileInfo(pdfPath).completeBaseName(), nullptr);
+    }
+
+    QPointer<QFileSystemWatcher> m_watcher;
+    QPointer<QTimer> m_poll;
+    QStringList m_running;
+};
+
+// Hands the PDF to the desktop's mail program through xdg-email, started apart from this program
+// (in a session of its own, not its child), so that the program's exit ends neither it nor the
+// mail program it opens. A shell waits for xdg-email and writes its exit status beside the PDF
+// (endOfHandOff) when it ends, however late; MailHandOffs watches for it. False when xdg-email is
+// missing or cannot be started.
+bool startXdgEmail(const QString& pdfPath, const QString& subject)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
+    if (program.isEmpty())
+        return false;
+    // The status is written under another name first and then renamed, so that it is whole when
+    // it appears.
+    static const QString kWaitForTheOpener = QStringLiteral(
+        "ended=$1; shift; \"$@\"; status=$?; echo \"$status\" > \"$ended.part\"; mv -f \"$ended.part\" "
+        "\"$ended\"");
+    QProcess opener;
+    opener.setProgram(QStringLiteral("/bin/sh"));
+    opener.setArguments({QStringLiteral("-c"), kWaitForTheOpener, QStringLiteral("vek-mail"),
+                         endOfHandOff(pdfPath), program, QStringLiteral("--subject"), subject,
+                         QStringLiteral("--attach"), pdfPath});
+    opener.setStandardInputFile(QProcess::nullDevice());
+    opener.setStandardOutputFile(QProcess::nullDevice());
+    opener.setStandardErrorFile(QProcess::nullDevice());
+    if (!opener.startDetached())
+        return false;
+    MailHandOffs::instance().watch(pdfPath);
+    return true;
+}
+
+// Why the report was not printed, in words, with the print system's own reason where it gave one.
+QString notPrinted(const PrintState& state, const QString& printerName)
+{
+    const QString name = printerCaption(printerName);
     QString text;
     switch (state.kind) {
+    case PrintState::NoPrinter:
+        text = texts::kNoPrinter;
+        break;
+    case PrintState::NotRunning:
+        text = texts::kServiceNotRunning;
+        break;
+    case PrintState::NoAnswer:
+        text = texts::kServiceNoAnswer;
+        break;
     case PrintState::Gone:
         text = texts::kPrinterGone.arg(name);
         break;
     case PrintState::NotAccepting:
         text = texts::kNotAccepting.arg(name);
+        break;
+    case PrintState::Paused:
+        text = texts::kPaused.arg(name);
         break;
     case PrintState::Refused:
         text = texts::kRefused.arg(name);
@@ -143,9 +280,18 @@ bool printReport(const ReportDocument& document, QWidget* parent, QString* error
         *error = texts::kNoPages;
         return false;
     }
-    const PrintSystem& system = printSystem();
-    if (!system.hasPrinters()) {
-        *error = texts::kNoPrinter;
+    // The windows answer while the print service is asked: a second Print meanwhile does nothing.
+    static bool asking = false;
+    if (asking)
+        return true;
+    asking = true;
+    PrintState service;
+    {
+        const auto done = qScopeGuard([] { asking = false; });
+        service = printSystem().printers();
+    }
+    if (service.kind != PrintState::Ready) {
+        *error = notPrinted(service, {});
         return false;
     }
     QPrinter printer(QPrinter::HighResolution);
@@ -165,9 +311,14 @@ bool printReport(const ReportDocument& document, QWidget* parent, QString* error
             QDir::toNativeSeparators(QFileInfo(printer.outputFileName()).absolutePath()));
         return false;
     }
-    const PrintState queue = system.queueState(printer);
-    if (queue.kind != PrintState::Ready) {
-        *error = notPrinted(queue, printer);
+    PrintState queue;
+    {
+        asking = true;
+        const auto done = qScopeGuard([] { asking = false; });
+        queue = printSystem().queueState(printer);
+    }
+    if (queue.kind != PrintState::Ready && queue.kind != PrintState::Paused) {
+        *error = notPrinted(queue, printer.printerName());
         return false;
     }
     int from = 0;
@@ -178,15 +329,17 @@ bool printReport(const ReportDocument& document, QWidget* parent, QString* error
     }
     if (!document.print(&printer, from, to)) {
         const QString why = document.failure();
-        *error =
-            why.isEmpty() ? notPrinted({PrintState::Failed, {}}, printer) : texts::kNotPrintedWhole.arg(why);
+        *error = why.isEmpty() ? notPrinted({PrintState::Failed, {}}, printer.printerName())
+                               : texts::kNotPrintedWhole.arg(why);
         return false;
     }
-    const PrintState job = system.jobState(printer);
+    const PrintState job = printSystem().jobState(printer);
     if (job.kind != PrintState::Ready) {
-        *error = notPrinted(job, printer);
+        *error = notPrinted(job, printer.printerName());
         return false;
     }
+    if (queue.kind == PrintState::Paused)
+        MsgBox(notPrinted(queue, printer.printerName()), vb::Information);
     return true;
 }
 
@@ -201,12 +354,13 @@ bool saveReportAs(const ReportDocument& document, QWidget* parent, bool pdfOnly,
                                   reportFolder(), safeFileName(document.title()) + u'.' + suffix});
     if (path.isEmpty())
         return true;
-    reportFolder() = QFileInfo(path).absolutePath();
     if (pdfOnly && QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pdf");
     const bool asPdf = pdfOnly || QFileInfo(path).suffix().compare(pdf, Qt::CaseInsensitive) == 0;
     if (!(asPdf ? document.writePdf(path, error) : document.writeText(path, error)))
         return false;
+    // Only a folder that took the report is the clerk's folder of reports.
+    reportFolder() = QFileInfo(path).absolutePath();
     MsgBox(texts::kSavedAs.arg(QDir::toNativeSeparators(path)), vb::Information);
     return true;
 }
@@ -214,47 +368,48 @@ bool saveReportAs(const ReportDocument& document, QWidget* parent, bool pdfOnly,
 bool emailReport(const ReportDocument& document, QWidget* parent, QString* error)
 {
     Q_UNUSED(parent);
-    std::unique_ptr<QTemporaryDir>& folder = mailFolder();
-    if (!folder || !folder->isValid()) {
-        folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vek-reports-XXXXXX"));
-        if (!folder->isValid()) {
-            *error = QStringLiteral("The folder for mailed reports cannot be created: %1")
-                         .arg(folder->errorString());
-            folder.reset();
-            return false;
-        }
-        qAddPostRoutine(discardMailedReports);
+    const QString folder = mailedReportsFolder();
+    if (folder.isEmpty()) {
+        *error = texts::kMailFolderRefused;
+        return false;
     }
+    clearOldMailedReports(folder);
     const QString name = QStringLiteral("%1-%2").arg(
         safeFileName(document.title()),
         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")));
-    const QString path = folder->filePath(name + QStringLiteral(".pdf"));
+    const QString path = freeName(folder, name, QStringLiteral(".pdf"));
+    if (path.isEmpty()) {
+        *error = texts::kMailFolderRefused;
+        return false;
+    }
     if (!document.writePdf(path, error))
         return false;
     const MailLauncher& launcher = mailLauncher();
-    if (launcher ? launcher(path, document.title()) : launchXdgEmail(path, document.title()))
+    if (launcher ? launcher(path, document.title()) : startXdgEmail(path, document.title()))
         return true;
-    // Left to the user to attach: kept where it outlives this run's temporary folder.
-    const QString lasting = lastingFolder();
-    QString why;
-    const QString kept = keepIn(path, lasting, name, &why);
-    if (kept.isEmpty()) {
-        *error = texts::kEmailNotSaved.arg(QDir::toNativeSeparators(lasting), why);
-        return false;
-    }
-    MsgBox(texts::kEmailSavedAs.arg(QDir::toNativeSeparators(kept)), vb::Information);
-    return true;
+    return keepForTheClerk(path, name, error);
 }
 
 QString mailedReportsFolder()
 {
-    const std::unique_ptr<QTemporaryDir>& folder = mailFolder();
-    return folder ? folder->path() : QString();
+    // Among the program's data, else its cache: never beside an embedded database, whose folder
+    // takes no other file.
+    for (const QStandardPaths::StandardLocation location :
+         {QStandardPaths::AppDataLocation, QStandardPaths::CacheLocation}) {
+        const QString base = QStandardPaths::writableLocation(location);
+        if (base.isEmpty())
+            continue;
+        const QString folder = QDir(base).filePath(QStringLiteral("Mailed reports"));
+        if (!isInEmbeddedDatabaseFolder(QDir(folder).filePath(QStringLiteral("x"))) &&
+            makePrivateFolder(folder))
+            return folder;
+    }
+    return {};
 }
 
-void discardMailedReports()
+int mailHandOffsRunning()
 {
-    mailFolder().reset();
+    return MailHandOffs::instance().running();
 }
 
 void setMailLauncher(MailLauncher launcher)
