@@ -6,6 +6,7 @@
 
 #include <QDateEdit>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <algorithm>
 
@@ -72,6 +73,14 @@ ChecklistAnswerGrid::ChecklistAnswerGrid(FlexGrid* grid, QDateEdit* dtpHidden, Q
         m_grid->setFocus();
     });
     m_grid->viewport()->installEventFilter(this);
+    // Y and N answer the Submitted cell of an item row while editing (Space toggles it as a click
+    // does).
+    takeYesNoKeys(
+        m_grid, [this] { return m_grid->col() == kSubmitted && m_isEditing() && isItemRow(m_grid->row()); },
+        [this](const QString& mark) {
+            commit(true);
+            m_grid->setTextMatrix(m_grid->row(), kSubmitted, mark);
+        });
 }
 
 void ChecklistAnswerGrid::fitColumns()
@@ -316,6 +325,16 @@ bool ChecklistAnswerGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize && watched == m_grid->viewport())
         fitColumns();
+    if (event->type() == QEvent::KeyPress && watched == m_open) {
+        // Enter ends the answer typed or picked: it goes into its cell, and the clerk is back in
+        // the grid on that cell.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            commit(true);
+            m_grid->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
     if (event->type() == QEvent::FocusOut && watched == m_open) {
         // The calendar pop-up of the picker takes the focus without ending the entry.
         if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
