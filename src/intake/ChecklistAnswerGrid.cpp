@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <algorithm>
+#include <cmath>
 
 namespace vek {
 
@@ -87,15 +88,16 @@ void ChecklistAnswerGrid::fitColumns()
 {
     // Details and Remarks give up width first, down to a third of theirs, so that the grid does
     // not scroll sideways while the clerk answers and the item names stay whole.
-    // The room in twips at the grid's font, as the widths are set.
-    const int room = int(m_grid->viewport()->width() * kTwipsPerPixel / twipsScale(m_grid->font()));
-    if (room <= 0 || m_grid->cols() < kAnswerColumns)
+    if (m_grid->viewport()->width() <= 0 || m_grid->cols() < kAnswerColumns)
         return;
-    int fixed = 0;
-    for (int c = 0; c < kAnswerColumns; ++c)
+    // The room the other columns leave, as they show (a heading may widen one), in twips at the
+    // grid's font, as the widths are set.
+    int left = m_grid->viewport()->width();
+    for (int c = 0; c < m_grid->cols(); ++c)
         if (c != kDetails && c != kRemarks)
-            fixed += kAnswerWidths[c];
-    const int each = std::clamp((room - fixed) / 2, kAnswerWidths[kDetails] / 3, kAnswerWidths[kDetails]);
+            left -= m_grid->columnWidth(c);
+    const int half = int(std::floor((left / 2) * double(kTwipsPerPixel) / twipsScale(m_grid->font())));
+    const int each = std::clamp(half, kAnswerWidths[kDetails] / 3, kAnswerWidths[kDetails]);
     m_grid->setColWidth(kDetails, each);
     m_grid->setColWidth(kRemarks, each);
 }

@@ -19,7 +19,6 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QScopeGuard>
 
 namespace vek {
 void registerRequirements();
@@ -53,7 +52,8 @@ private slots:
     }
 
     void aStaleSaveOfTodaysSetAsTheClerkSeesIt();
-    void amountsAndFirmsReadWholeAtALargerFont();
+    void theAmountsReadWholeAtALargerFont();
+    void thePickListsFirmsReadWholeAtALargerFont();
 
 private:
     XSession* m_x;
@@ -130,19 +130,32 @@ QStringList cutColumns(const FlexGrid* grid)
     return cut;
 }
 
+// The desktop's font at 14 points while it lives.
+class FourteenPoints
+{
+public:
+    FourteenPoints() : m_before(QApplication::font())
+    {
+        QFont larger = m_before;
+        larger.setPointSizeF(14);
+        QApplication::setFont(larger);
+    }
+    ~FourteenPoints() { QApplication::setFont(m_before); }
+    FourteenPoints(const FourteenPoints&) = delete;
+    FourteenPoints& operator=(const FourteenPoints&) = delete;
+
+private:
+    QFont m_before;
+};
+
 } // namespace
 
-// At a 14-point desktop font, as a clerk with larger text sees them on a screen they fit on: the
-// experience requirements show every heading and amount whole, the last column's among them, and
-// the contractor pick list shows each firm's name whole, so that firms whose names begin alike are
-// told apart. Both are saved as screenshots.
-void TestRequirementsShown::amountsAndFirmsReadWholeAtALargerFont()
+// At a 14-point desktop font, as a clerk with larger text sees it on a screen it fits on: the
+// experience requirements show every heading and amount whole, the last column's among them.
+// Saved as a screenshot.
+void TestRequirementsShown::theAmountsReadWholeAtALargerFont()
 {
-    const QFont before = QApplication::font();
-    QFont larger = before;
-    larger.setPointSizeF(14);
-    QApplication::setFont(larger);
-    const auto restore = qScopeGuard([&before] { QApplication::setFont(before); });
+    const FourteenPoints font;
     seedRequirement(QStringLiteral("LOC1"), 1, 1, int(ReqTag::Experience), QDate(2024, 1, 1), 12, 7000000000,
                     7000000000, QStringLiteral("USD"));
     std::unique_ptr<RequirementWindow> w(
@@ -157,8 +170,13 @@ void TestRequirementsShown::amountsAndFirmsReadWholeAtALargerFont()
     const QString shot = m_x->shootScreen(w.get(), QStringLiteral("experience-requirements-at-14-points"));
     QVERIFY(!shot.isEmpty());
     qInfo("screenshot: %s", qPrintable(shot));
-    w->close();
+}
 
+// At a 14-point desktop font, the contractor pick list shows each firm's number and name whole, so
+// that firms whose names begin alike are told apart. Saved as a screenshot.
+void TestRequirementsShown::thePickListsFirmsReadWholeAtALargerFont()
+{
+    const FourteenPoints font;
     for (int i = 1; i <= 6; ++i)
         exec(QStringLiteral("INSERT INTO regContractors (cpLocCode, vpRegNoId, npCtrId, vCtrName) "
                             "VALUES ('LOC1', ?, ?, ?)"),
