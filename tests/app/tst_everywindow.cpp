@@ -578,13 +578,12 @@ void TestEveryWindow::altKeysNoCommandTakesTypeNothingAndEveryInputIsNamedByItsL
                 seen.insert(input);
                 const QString where = QStringLiteral("%1 %2").arg(name, input->objectName());
                 if (const QLabel* label = labelOf(input)) {
-                    // A list box that shows a choice is named by that choice where Qt speaks to the
-                    // desktop's screen reader (AT-SPI), its name kept beside it for the others.
+                    // A list box is named by what it shows where Qt speaks to the desktop's
+                    // screen reader (AT-SPI), its name kept beside it for the others.
                     QAccessibleInterface* said = QAccessible::queryAccessibleInterface(input);
-                    const auto* list = qobject_cast<QComboBox*>(input);
-                    const QString heard = list && !list->isEditable() ? input->accessibleName()
-                                          : said                      ? said->text(QAccessible::Name)
-                                                                      : QString();
+                    const QString heard = qobject_cast<QComboBox*>(input) ? input->accessibleName()
+                                          : said                          ? said->text(QAccessible::Name)
+                                                                          : QString();
                     if (heard != everyWindowLabelWords(label))
                         faults << QStringLiteral("%1 is named \"%2\" beside the label \"%3\"")
                                       .arg(where, heard, label->text());
