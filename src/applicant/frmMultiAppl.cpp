@@ -21,6 +21,8 @@ frmMultiAppl::frmMultiAppl(QWidget* parent) : QDialog(parent), m_rows(std::make_
     dgdMultiAppl->setObjectName(QStringLiteral("dgdMultiAppl"));
     dgdMultiAppl->setGridModel(m_model);
     dgdMultiAppl->setWidenToCaptions(true);
+    // The firms' names and addresses read whole, as far as a typical one goes.
+    dgdMultiAppl->setWidenToValues(true);
     body->addWidget(dgdMultiAppl, 1);
     frame.setSizeTwips(12000, 4000);
     frame.centre();

@@ -75,6 +75,9 @@ void frmMBSub::buildGrid(QVBoxLayout* body)
     txtHidden = CreateTextEditor(msfGrid->parentWidget(), QStringLiteral("txtHidden"));
 
     connect(msfGrid, &FlexGrid::click, this, [this] { msfGrid_Click(); });
+    takeYesNoKeys(
+        msfGrid, [this] { return editing() && msfGrid->col() == kSelectedCol && msfGrid->row() >= 1; },
+        [this](const QString& mark) { msfGrid->setTextMatrix(msfGrid->row(), kSelectedCol, mark); });
     connect(msfGrid, &FlexGrid::enterCell, this, [this] {
         if (editing() && msfGrid->col() == kRemarkCol && msfGrid->row() > 0)
             PlaceTxtHidden(this);

@@ -6,8 +6,10 @@
 
 #include <QDateEdit>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <algorithm>
+#include <cmath>
 
 namespace vek {
 
@@ -72,21 +74,30 @@ ChecklistAnswerGrid::ChecklistAnswerGrid(FlexGrid* grid, QDateEdit* dtpHidden, Q
         m_grid->setFocus();
     });
     m_grid->viewport()->installEventFilter(this);
+    // Y and N answer the Submitted cell of an item row while editing (Space toggles it as a click
+    // does).
+    takeYesNoKeys(
+        m_grid, [this] { return m_grid->col() == kSubmitted && m_isEditing() && isItemRow(m_grid->row()); },
+        [this](const QString& mark) {
+            commit(true);
+            m_grid->setTextMatrix(m_grid->row(), kSubmitted, mark);
+        });
 }
 
 void ChecklistAnswerGrid::fitColumns()
 {
     // Details and Remarks give up width first, down to a third of theirs, so that the grid does
     // not scroll sideways while the clerk answers and the item names stay whole.
-    // The room in twips at the grid's font, as the widths are set.
-    const int room = int(m_grid->viewport()->width() * kTwipsPerPixel / twipsScale(m_grid->font()));
-    if (room <= 0 || m_grid->cols() < kAnswerColumns)
+    if (m_grid->viewport()->width() <= 0 || m_grid->cols() < kAnswerColumns)
         return;
-    int fixed = 0;
-    for (int c = 0; c < kAnswerColumns; ++c)
+    // The room the other columns leave, as they show (a heading may widen one), in twips at the
+    // grid's font, as the widths are set.
+    int left = m_grid->viewport()->width();
+    for (int c = 0; c < m_grid->cols(); ++c)
         if (c != kDetails && c != kRemarks)
-            fixed += kAnswerWidths[c];
-    const int each = std::clamp((room - fixed) / 2, kAnswerWidths[kDetails] / 3, kAnswerWidths[kDetails]);
+            left -= m_grid->columnWidth(c);
+    const int half = int(std::floor((left / 2) * double(kTwipsPerPixel) / twipsScale(m_grid->font())));
+    const int each = std::clamp(half, kAnswerWidths[kDetails] / 3, kAnswerWidths[kDetails]);
     m_grid->setColWidth(kDetails, each);
     m_grid->setColWidth(kRemarks, each);
 }
@@ -316,6 +327,16 @@ bool ChecklistAnswerGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize && watched == m_grid->viewport())
         fitColumns();
+    if (event->type() == QEvent::KeyPress && watched == m_open) {
+        // Enter ends the answer typed or picked: it goes into its cell, and the clerk is back in
+        // the grid on that cell.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            commit(true);
+            m_grid->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
     if (event->type() == QEvent::FocusOut && watched == m_open) {
         // The calendar pop-up of the picker takes the focus without ending the entry.
         if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)

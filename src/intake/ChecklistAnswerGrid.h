@@ -89,9 +89,12 @@ ChecklistLine checklistLine(qint64 itemId, qint64 groupId, const AnswerCells& ce
 //   Date of Submission: the picker opens over the cell when the row is "Y", else the cell empties;
 //   Details, Remarks: the text box opens over the cell when Submitted is not empty, else both
 //   cells empty.
+// The keyboard does the same: Space on a cell is a click on it, and Y and N set the Submitted cell
+// to "Y" or "N".
 // An open editor writes its value into the cell it was opened on when it loses the focus, when
-// the current cell moves away and when the grid scrolls (and is then hidden). Outside editing and
-// on group rows a click changes nothing.
+// the current cell moves away and when the grid scrolls (and is then hidden); Enter in it does so
+// too and gives the grid the focus on that cell. Outside editing and on group rows a click or a key
+// changes nothing.
 class ChecklistAnswerGrid : public QObject
 {
     Q_OBJECT

@@ -137,6 +137,8 @@ ListOfValues::ListOfValues(QWidget* parent)
     msfLOV->setRows(1);
     msfLOV->setCols(2);
     msfLOV->setSelectionKind(FlexGrid::SelectionKind::ByRow);
+    // Firms whose names begin alike are told apart: the columns show a typical value whole.
+    msfLOV->setWidenToValues(true);
 
     connect(cmdFind, &QPushButton::clicked, this, &ListOfValues::cmdFind_Click);
     connect(cmdOK, &QPushButton::clicked, this, &ListOfValues::cmdOK_Click);

@@ -13,21 +13,27 @@
 #include "platform/db/SqlValues.h"
 #include "platform/ui/AccessKeys.h"
 #include "platform/ui/DetailGridView.h"
+#include "platform/ui/TextBoxes.h"
 #include "shell/MDIVekReg.h"
 #include "shell/VEKDatEnv.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -172,6 +178,7 @@ private slots:
     void typedWorkSurvivesTheCloseBoxAndEscInEveryWindow();
     void everyMenuItemHasAnAccessKeyOfItsOwn();
     void aWorkAreaWindowLeavesTheMenuBarItsKeys();
+    void altKeysNoCommandTakesTypeNothingAndEveryInputIsNamedByItsLabel();
     void pickListCellsOpenFromTheKeyboardInEveryWindow();
     void aSaveOverAnotherUsersChangeIsRefusedInEveryWindow();
     void aRefusedSaveReadsTheStoredDataAgainInTheRecordWindows_data();
@@ -489,6 +496,136 @@ void TestEveryWindow::aWorkAreaWindowLeavesTheMenuBarItsKeys()
     QVERIFY(!accessKeyOf(manual->text()).isNull());
     for (QMdiSubWindow* sub : main.mdiArea->subWindowList())
         sub->close();
+}
+
+namespace {
+
+// An input of its own: a text box, a box of several lines, a list box (a combo), a spin or date box;
+// not the text box inside a combo or a spin box, a grid's cell editor or a calendar's year box.
+bool everyWindowIsInput(const QWidget* w, const QWidget* window)
+{
+    if (!qobject_cast<const QLineEdit*>(w) && !qobject_cast<const QPlainTextEdit*>(w) &&
+        !qobject_cast<const QComboBox*>(w) && !qobject_cast<const QAbstractSpinBox*>(w))
+        return false;
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p) ||
+            qobject_cast<const QAbstractItemView*>(p) || qobject_cast<const QCalendarWidget*>(p))
+            return false;
+    return true;
+}
+
+// What an input shows: its text, or a list box's choice.
+QString everyWindowShownValue(const QWidget* w)
+{
+    if (const auto* box = qobject_cast<const QLineEdit*>(w))
+        return box->text();
+    if (const auto* lines = qobject_cast<const QPlainTextEdit*>(w))
+        return lines->toPlainText();
+    if (const auto* list = qobject_cast<const QComboBox*>(w))
+        return QStringLiteral("%1:%2").arg(list->currentIndex()).arg(list->currentText());
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(w))
+        return spin->text();
+    return {};
+}
+
+// The words of a label as a clerk reads them: its access-key mark and a trailing colon left out.
+QString everyWindowLabelWords(const QLabel* label)
+{
+    QString words = shownCaption(label->text()).trimmed();
+    if (words.endsWith(u':'))
+        words.chop(1);
+    return words.trimmed();
+}
+
+} // namespace
+
+// Every input of every window, each page of its tabs in turn, as the clerk meets it. A key pressed
+// with Alt is a command's access key or nothing: after Alt and each letter that no enabled command
+// of the window takes (a disabled Save's, Delete's among them), every box holds what was typed
+// into it and every list box its choice (a box the window keeps locked until a record is read is
+// unlocked for it: the rule is the box's own). And a screen reader names every input that has a
+// label beside it by that label's words.
+void TestEveryWindow::altKeysNoCommandTakesTypeNothingAndEveryInputIsNamedByItsLabel()
+{
+    KeepingAnswers answers;
+    Dialogs dialogs;
+    QStringList faults;
+    QSet<QString> typedInto;
+    QSet<QString> named;
+    forEveryWindow(true, [&](const QString& name, QWidget* w) {
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w, kWaitMs)) {
+            faults << name + QStringLiteral(": never active");
+            return;
+        }
+        QList<std::pair<QTabWidget*, int>> pages{{nullptr, -1}};
+        for (QTabWidget* t : w->findChildren<QTabWidget*>())
+            for (int i = 0; i < t->count(); ++i)
+                pages.append({t, i});
+        QSet<QWidget*> seen;
+        for (const auto& [tabs, page] : pages) {
+            if (tabs)
+                tabs->setCurrentIndex(page);
+            QSet<QChar> taken;
+            for (const AccessKeyHolder& h : accessKeyHolders(w))
+                if (h.widget->isEnabled())
+                    taken.insert(accessKeyOf(h.text));
+            QList<QWidget*> inputs;
+            for (QWidget* input : w->findChildren<QWidget*>())
+                if (input->isVisible() && everyWindowIsInput(input, w) && !seen.contains(input))
+                    inputs << input;
+            for (QWidget* input : std::as_const(inputs)) {
+                seen.insert(input);
+                const QString where = QStringLiteral("%1 %2").arg(name, input->objectName());
+                if (const QLabel* label = labelOf(input)) {
+                    // A list box is named by what it shows where Qt speaks to the desktop's
+                    // screen reader (AT-SPI), its name kept beside it for the others.
+                    QAccessibleInterface* said = QAccessible::queryAccessibleInterface(input);
+                    const QString heard = qobject_cast<QComboBox*>(input) ? input->accessibleName()
+                                          : said                          ? said->text(QAccessible::Name)
+                                                                          : QString();
+                    if (heard != everyWindowLabelWords(label))
+                        faults << QStringLiteral("%1 is named \"%2\" beside the label \"%3\"")
+                                      .arg(where, heard, label->text());
+                    else
+                        named << where;
+                }
+                reach(w, input);
+                input->setEnabled(true);
+                if (auto* box = qobject_cast<QLineEdit*>(input))
+                    box->setReadOnly(false);
+                if (auto* lines = qobject_cast<QPlainTextEdit*>(input))
+                    lines->setReadOnly(false);
+                input->setFocus();
+                if (qobject_cast<QLineEdit*>(input) || qobject_cast<QPlainTextEdit*>(input))
+                    QTest::keyClicks(input, QStringLiteral("7"));
+                const QString typed = everyWindowShownValue(input);
+                QString keys;
+                for (char letter = 'A'; letter <= 'Z'; ++letter) {
+                    if (taken.contains(QLatin1Char(letter)))
+                        continue;
+                    keys += QLatin1Char(letter);
+                    QTest::keyClick(input, Qt::Key(Qt::Key_A + (letter - 'A')), Qt::AltModifier);
+                }
+                if (everyWindowShownValue(input) != typed)
+                    faults << QStringLiteral("%1 holds \"%2\", not \"%3\", after Alt and each of %4")
+                                  .arg(where, everyWindowShownValue(input), typed, keys);
+                else
+                    typedInto << where;
+            }
+        }
+    });
+    for (const QString& f : std::as_const(faults))
+        qInfo("%s", qPrintable(f));
+    QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults, each told above").arg(faults.size())));
+    // The boxes of the receipt and of the biodata: the reference, the name, the address, the
+    // remarks.
+    for (const char* box : {"frmreceiveapplform txtAppAddr", "frmreceiveapplform txtAppName",
+                            "frmreceiveapplform txtRemarks", "frmpersonalbiodata txtRefNo"})
+        QVERIFY2(typedInto.contains(QLatin1String(box)), box);
+    QVERIFY2(named.contains(QStringLiteral("frmreceiveapplform txtAppAddr")),
+             qPrintable(QStringList(named.values()).join(u' ')));
+    QVERIFY2(named.size() > 200, qPrintable(QString::number(named.size())));
 }
 
 // Every detail grid of every window: a pick-list cell (a nationality, a qualification, a position)

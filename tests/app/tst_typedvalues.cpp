@@ -44,23 +44,6 @@ const QDate kHeld(2026, 12, 14);
 // The text every number box shows before the typing.
 const QString kNumberBefore = QStringLiteral("100");
 
-// Brings `control` within the clerk's reach as its window shows it: its tab page current and the
-// frames around it shown and enabled. A window keeps some boxes locked until a record is loaded;
-// the rule checked here is the box's own, so such a box is unlocked for it.
-void reach(QWidget* window, QWidget* control)
-{
-    for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
-        for (int i = 0; i < tabs->count(); ++i)
-            if (tabs->widget(i)->isAncestorOf(control))
-                tabs->setCurrentIndex(i);
-    for (QWidget* p = control; p && p != window; p = p->parentWidget()) {
-        if (p->isHidden())
-            p->show();
-        if (p->testAttribute(Qt::WA_Disabled))
-            p->setEnabled(true);
-    }
-}
-
 // Brings the typing into the box as `way` names it: "ctrl+a" selects all, "home" puts the cursor
 // before the first section, "day", "month" or "year" selects that section by a double-click on it.
 // False when the box shows no such section.

@@ -19,6 +19,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/KeyText.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "shell/MDIVekReg.h"
 #include "shell/ReportControl.h"
@@ -34,6 +35,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
@@ -162,6 +164,8 @@ private slots:
     void storedDecimalsShowAndRoundAtTheNextSave();
     void anEmptyDatePickerTakesATypedDateAndOpensAtToday();
     void everyGridCaptionReadsWhole();
+    void theApplicationsListShowsNamesAndAddressesWhole_data();
+    void theApplicationsListShowsNamesAndAddressesWhole();
     void newAndALoadWithoutAProfileClearTheChoicesAndDates();
     void profileChecks_data();
     void profileChecks();
@@ -883,6 +887,48 @@ void TestApplicantWindow::everyGridCaptionReadsWhole()
         w.f()->SSTabEvalInspAppDetails->setCurrentIndex(tab);
         test::shootWindow(w.f(), QStringLiteral("frmFstRegUpgrdApplicantDetails-captions-tab%1").arg(tab));
     }
+}
+
+void TestApplicantWindow::theApplicationsListShowsNamesAndAddressesWhole_data()
+{
+    QTest::addColumn<double>("scale"); // the desktop's font, to the standard one
+    QTest::newRow("the standard font") << 1.0;
+    QTest::newRow("a font twice as large") << 2.0;
+}
+
+// The list of a contractor's applications shows each firm's name and address whole, however large
+// the clerk's font: the columns grow with the font and with their values.
+void TestApplicantWindow::theApplicationsListShowsNamesAndAddressesWhole()
+{
+    QFETCH(double, scale);
+    const QFont before = QApplication::font();
+    QFont font = before;
+    font.setPointSizeF(before.pointSizeF() * scale);
+    QApplication::setFont(font);
+    const auto restore = qScopeGuard([&before] { QApplication::setFont(before); });
+    addApplication(300, 1, QStringLiteral("R-300A"), 11, QStringLiteral("LOC1"),
+                   QStringLiteral("Kilimanjaro Building Contractors North"));
+    addApplication(300, 2, QStringLiteral("R-300B"), 12, QStringLiteral("LOC1"),
+                   QStringLiteral("Kilimanjaro Building Contractors South"));
+    sql(QStringLiteral("UPDATE regProcessing SET vAppAddress = 'P.O. Box 1234, Plot 56, Mbeya Road' "
+                       "WHERE npCtrId = 300"));
+    frmMultiAppl list;
+    QVERIFY(list.load(300));
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list, test::kWaitMs));
+    DataGrid* grid = list.dgdMultiAppl;
+    QCOMPARE(grid->model()->rowCount(), 2);
+    QStringList cut;
+    for (const QString& field : {QStringLiteral("Name"), QStringLiteral("Address")}) {
+        const int c = int(multiappltext::kFields.indexOf(field));
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
+            const QString text = grid->model()->index(r, c).data().toString();
+            if (cellTextWidth(grid, text) > grid->columnWidth(c))
+                cut << QStringLiteral("%1 \"%2\" in %3 px").arg(field, text).arg(grid->columnWidth(c));
+        }
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'|')));
+    test::shootWindow(&list, QStringLiteral("frmMultiAppl-at-%1").arg(int(scale * 100)));
 }
 
 void TestApplicantWindow::newAndALoadWithoutAProfileClearTheChoicesAndDates()

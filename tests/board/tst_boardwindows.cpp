@@ -553,6 +553,52 @@ private slots:
         QCOMPARE(messages.last().text, QStringLiteral("Click Save/Cancel before proceeding"));
     }
 
+    // The Selected(Y/N) cell of a submission from the keyboard, as the mouse changes it: Space ticks
+    // and unticks as a click does, Y and N set it; while viewing, and on another column, nothing
+    // changes.
+    void theSelectedCellTakesItsKeys_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("Space ticks") << true << 5 << "N" << int(Qt::Key_Space) << "Y";
+        QTest::newRow("Space unticks") << true << 5 << "Y" << int(Qt::Key_Space) << "N";
+        QTest::newRow("Y ticks") << true << 5 << "N" << int(Qt::Key_Y) << "Y";
+        QTest::newRow("Y keeps a tick") << true << 5 << "Y" << int(Qt::Key_Y) << "Y";
+        QTest::newRow("N unticks") << true << 5 << "Y" << int(Qt::Key_N) << "N";
+        QTest::newRow("viewing: Y changes nothing") << false << 5 << "N" << int(Qt::Key_Y) << "N";
+        QTest::newRow("viewing: Space changes nothing") << false << 5 << "N" << int(Qt::Key_Space) << "N";
+        QTest::newRow("on the class: Y marks nothing") << true << 2 << "N" << int(Qt::Key_Y) << "N";
+    }
+    void theSelectedCellTakesItsKeys()
+    {
+        QFETCH(bool, editing);
+        QFETCH(int, col);
+        QFETCH(QString, before);
+        QFETCH(int, key);
+        QFETCH(QString, after);
+        const AppKey key1 = addApplication(1, QStringLiteral("Alpha Builders"));
+        addStatus(key1, 20, QDate::currentDate().addDays(-2));
+        test::Messages messages;
+        frmMBSub sub;
+        QVERIFY(shownForClicks(sub));
+        sub.cmdSearch->click();
+        QCOMPARE(sub.msfGrid->rows(), 2);
+        if (editing)
+            sub.cmdEdit->click();
+        sub.msfGrid->setTextMatrix(1, 5, before);
+        const QString shownClass = sub.msfGrid->textMatrix(1, 2);
+        sub.msfGrid->setCurrentCell(1, col);
+        QTest::keyClick(sub.msfGrid, Qt::Key(key));
+        QCOMPARE(sub.msfGrid->textMatrix(1, 5), after);
+        QCOMPARE(sub.msfGrid->textMatrix(1, 2), shownClass);
+        QCOMPARE(messages.count(), 0);
+        if (editing)
+            sub.cmdCancel->click();
+    }
+
     // Another clerk renames an application after the window listed it (its reference a direct change
     // here, as Change of Basic Info leaves it): the save records the stage under the reference the
     // application carries and says so in words before it reports the save.

@@ -121,6 +121,8 @@ private slots:
     void clickRules_data();
     void clickRules();
     void editorsWriteBackOnFocusLossCellChangeAndScroll();
+    void theKeyboardAnswersAsTheMouseDoes_data();
+    void theKeyboardAnswersAsTheMouseDoes();
     void mapping_data();
     void mapping();
     void detailsAndRemarksAsStored_data();
@@ -264,6 +266,127 @@ void TestChecklistEntry::editorsWriteBackOnFocusLossCellChangeAndScroll()
     other.setFocus();
     QCOMPARE(h.grid->textMatrix(2, details), QStringLiteral(" typed "));
     QVERIFY(!h.text->isVisible());
+}
+
+void TestChecklistEntry::theKeyboardAnswersAsTheMouseDoes_data()
+{
+    QTest::addColumn<bool>("afterInspection");
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("submitted"); // the Submitted cell before the key
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("typed"); // into the editor the key opened, then Enter
+    QTest::addColumn<QString>("after"); // Submitted|Details after
+    QTest::addColumn<QString>("editor");
+    const int s = ChecklistAnswerGrid::kSubmitted, d = ChecklistAnswerGrid::kDate,
+              t = ChecklistAnswerGrid::kDetails;
+    const int none = Qt::NoModifier;
+    for (const bool after : {false, true}) {
+        const auto row = [after](const char* rule) -> QTestData& {
+            return QTest::newRow(
+                       qPrintable((after ? QStringLiteral("after inspection: ") : QStringLiteral("entry: ")) +
+                                  QLatin1String(rule)))
+                   << after;
+        };
+        row("Y answers an empty Submitted cell") << true << s << "" << int(Qt::Key_Y) << none << ""
+                                                 << "Y|d"
+                                                 << "";
+        row("N answers a Y") << true << s << "Y" << int(Qt::Key_N) << none << ""
+                             << "N|d"
+                             << "";
+        row("Shift and Y answer Y") << true << s << "N" << int(Qt::Key_Y) << int(Qt::ShiftModifier) << ""
+                                    << "Y|d"
+                                    << "";
+        row("Space turns a Y into N as a click does") << true << s << "Y" << int(Qt::Key_Space) << none << ""
+                                                      << "N|d"
+                                                      << "";
+        row("Space answers an empty cell Y") << true << s << "" << int(Qt::Key_Space) << none << ""
+                                             << "Y|d"
+                                             << "";
+        row("Alt and Y answer nothing") << true << s << "" << int(Qt::Key_Y) << int(Qt::AltModifier) << ""
+                                        << "|d"
+                                        << "";
+        row("Y on the date cell answers nothing") << true << d << "N" << int(Qt::Key_Y) << none << ""
+                                                  << "N|d"
+                                                  << "";
+        row("Space on the date of a Y row opens the picker")
+            << true << d << "Y" << int(Qt::Key_Space) << none << ""
+            << "Y|d"
+            << "date";
+        row("Space on the details opens the text box; Enter puts the typing in the cell")
+            << true << t << "N" << int(Qt::Key_Space) << none << " two copies"
+            << "N|d two copies"
+            << "";
+        row("viewing: Y changes nothing") << false << s << "" << int(Qt::Key_Y) << none << ""
+                                          << "|d"
+                                          << "";
+        row("viewing: Space changes nothing") << false << s << "Y" << int(Qt::Key_Space) << none << ""
+                                              << "Y|d"
+                                              << "";
+    }
+}
+
+// The answer cells of both checklist windows, reached from the keyboard: a key on the grid's
+// current cell of the first item row (the window editing, or viewing) answers or opens its editor as
+// a click does; what is typed into an editor the key opened goes into the cell with Enter, and the
+// clerk is back in the grid.
+void TestChecklistEntry::theKeyboardAnswersAsTheMouseDoes()
+{
+    QFETCH(bool, afterInspection);
+    QFETCH(bool, editing);
+    QFETCH(int, col);
+    QFETCH(QString, submitted);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, typed);
+    QFETCH(QString, after);
+    QFETCH(QString, editor);
+    test::Messages messages;
+    std::unique_ptr<ChecklistEntryWindow> w;
+    if (afterInspection) {
+        auto* window = new frmCheckListAfterInsp;
+        w.reset(window);
+        window->showFor(QStringLiteral("REF/1"));
+    } else {
+        w = std::make_unique<frmCheckListEntry>();
+        w->txtRefNo->setText(QStringLiteral("REF/1"));
+        QVERIFY(w->cmdSearch_Click());
+    }
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get(), test::kWaitMs));
+    if (editing)
+        w->cmdEdit->click();
+    QCOMPARE(w->isEditing(), editing);
+    ChecklistAnswerGrid* g = w->answers();
+    int row = 1;
+    while (row < w->msfGrid->rows() && !g->isItemRow(row))
+        ++row;
+    QVERIFY(row < w->msfGrid->rows());
+    g->setCells(row, {submitted, QDate(2026, 3, 1), QStringLiteral("d"), QString()});
+    w->msfGrid->setCurrentCell(row, col);
+    w->msfGrid->setFocus();
+    QTest::keyClick(w->msfGrid, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    if (!typed.isEmpty()) {
+        QCOMPARE(g->openEditor(), static_cast<QWidget*>(w->txtHidden));
+        QVERIFY(w->txtHidden->hasFocus());
+        QTest::keyClick(w->txtHidden, Qt::Key_End);
+        QTest::keyClicks(w->txtHidden, typed);
+        QTest::keyClick(w->txtHidden, Qt::Key_Return);
+        QVERIFY(w->msfGrid->hasFocus());
+        QCOMPARE(w->msfGrid->row(), row);
+        QCOMPARE(w->msfGrid->col(), col);
+    }
+    const AnswerCells c = g->cells(row);
+    QCOMPARE(c.submitted + u'|' + c.details, after);
+    const QString open = g->openEditor() == w->dtpHidden   ? QStringLiteral("date")
+                         : g->openEditor() == w->txtHidden ? QStringLiteral("text")
+                                                           : QString();
+    QCOMPARE(open, editor);
+    QCOMPARE(w->txtHidden->isVisible(), editor == QLatin1String("text"));
+    QCOMPARE(messages.count(), 0);
+    if (editing)
+        w->cmdCancel->click();
 }
 
 void TestChecklistEntry::mapping_data()

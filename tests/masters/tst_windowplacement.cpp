@@ -15,10 +15,12 @@
 #include <QAction>
 #include <QDialog>
 #include <QDir>
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTableView>
 #include <QTimer>
 
 using namespace vek;
@@ -37,7 +39,27 @@ struct Seen
     bool fixed = false;
     QString shot;
     QString name; // the window's class
+    // How far the columns of its grids reach past their views when shown, at most (none: 0 or less).
+    int gridsPastView = 0;
 };
+
+// How far the shown columns of the grids of `window` reach past their views, at most.
+int gridsPastView(const QWidget* window)
+{
+    int past = 0;
+    for (const QTableView* grid : window->findChildren<QTableView*>()) {
+        bool inner = false; // a view inside another (a grid's fixed columns)
+        for (const QWidget* p = grid->parentWidget(); p && p != window; p = p->parentWidget())
+            inner = inner || qobject_cast<const QAbstractItemView*>(p);
+        if (inner || !grid->isVisible())
+            continue;
+        int columns = 0;
+        for (int c = 0; c < grid->horizontalHeader()->count(); ++c)
+            columns += grid->isColumnHidden(c) ? 0 : grid->columnWidth(c);
+        past = std::max(past, columns - grid->viewport()->width());
+    }
+    return past;
+}
 
 // The minimum and maximum sizes the window gives the window manager (WM_NORMAL_HINTS); equal
 // for a window of fixed size.
@@ -120,6 +142,7 @@ Seen TestWindowPlacement::openAndRead(const QString& item, bool movable)
             seen.name = shown->objectName();
             seen.title = m_x->property(shown, QStringLiteral("WM_NAME"));
             seen.before = shown->geometry();
+            seen.gridsPastView = gridsPastView(shown);
             seen.owned = m_x->isOwnedBy(shown, m_main.get());
             seen.minMax = m_x->offersMinMax(shown);
             seen.fixed = hintsFixTheSize(m_x->propertyLines(shown, QStringLiteral("WM_NORMAL_HINTS")));
@@ -187,11 +210,18 @@ void TestWindowPlacement::modalWindowsStandAsDesigned()
     // No window is of a fixed size: the clerk may make it larger.
     QVERIFY(!seen.fixed);
     // A window the main window shows in a dialog of its own keeps its designed size there (or
-    // what its layout needs, when that is more).
+    // what its layout needs, when that is more), made wider where its grid needs the room to show
+    // its columns whole, and by no more than that.
+    QCOMPARE(seen.gridsPastView <= 0, true);
     if (sized) {
         const std::unique_ptr<QWidget> designed(windowFactory(seen.name)());
         QVERIFY(designed);
-        QCOMPARE(seen.before.size(), designed->size().expandedTo(designed->minimumSizeHint()));
+        const QSize expected = designed->size().expandedTo(designed->minimumSizeHint());
+        QCOMPARE(seen.before.height(), expected.height());
+        if (seen.before.width() != expected.width()) {
+            QVERIFY(seen.before.width() > expected.width());
+            QCOMPARE(seen.gridsPastView, 0);
+        }
     }
 
     // Centred: the window's centre lies at the screen's (give or take half the title bar that

@@ -151,6 +151,7 @@ private slots:
     void aRefusedCellKeepsTheFocusAndStaysCurrent();
     void leavingTheGridChecksUnlessForCancelOrTheFrame_data();
     void leavingTheGridChecksUnlessForCancelOrTheFrame();
+    void twoRefusedRowsKeepTheClerkOnTheRowHeLeft();
     void buttonCellsWriteIdAndDescriptionOrADate_data();
     void buttonCellsWriteIdAndDescriptionOrADate();
     void theViewOpensTheMenuAsTheRightButtonGoesDown();
@@ -485,24 +486,26 @@ void TestDetailGrid::leavingTheGridChecksUnlessForCancelOrTheFrame_data()
     QTest::addColumn<bool>("openCell"); // the name cell open with a refused text, else a new row refused
     QTest::addColumn<QString>("target");
     QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<bool>("back"); // the grid has the focus again once the refusal is answered
     const QStringList row{QStringLiteral("Select the qualification")};
     const QStringList cell{QStringLiteral("Name cannot be blank")};
-    QTest::newRow("a refused row, to a text box") << false << "box" << row;
-    QTest::newRow("a refused row, to Cancel") << false << "cancel" << QStringList();
-    QTest::newRow("a refused row, to the window's frame") << false << "frame" << QStringList();
-    QTest::newRow("a refused cell, to a text box") << true << "box" << cell;
-    QTest::newRow("a refused cell, to Cancel") << true << "cancel" << QStringList();
+    QTest::newRow("a refused row, to a text box") << false << "box" << row << true;
+    QTest::newRow("a refused row, to Cancel") << false << "cancel" << QStringList() << false;
+    QTest::newRow("a refused row, to the window's frame") << false << "frame" << QStringList() << false;
+    QTest::newRow("a refused cell, to a text box") << true << "box" << cell << true;
+    QTest::newRow("a refused cell, to Cancel") << true << "cancel" << QStringList() << false;
 }
 
 // The focus leaves the grid as a click gives it away. For another control the refused row or cell
-// answers with its message; Cancel (exempt from the window's checks) and the window's own frame
-// (its title bar and close box) take the focus without a word, and nothing of the open cell is
-// written.
+// answers with its message and brings the clerk back to it, the grid focused on the refused row;
+// Cancel (exempt from the window's checks) and the window's own frame (its title bar and close box)
+// take the focus without a word, and nothing of the open cell is written.
 void TestDetailGrid::leavingTheGridChecksUnlessForCancelOrTheFrame()
 {
     QFETCH(bool, openCell);
     QFETCH(QString, target);
     QFETCH(QStringList, shown);
+    QFETCH(bool, back);
     DetailGridFixture g;
     g.mode = EditMode::Editing;
     g.model.enterEditing();
@@ -542,11 +545,50 @@ void TestDetailGrid::leavingTheGridChecksUnlessForCancelOrTheFrame()
     QWidget* next = target == QLatin1String("box")      ? box
                     : target == QLatin1String("cancel") ? cancel
                                                         : &window;
+    const int refusedRow = view->currentIndex().row();
     next->setFocus(Qt::MouseFocusReason);
     QCoreApplication::processEvents();
     QCOMPARE(boxes.texts(), shown);
     QCOMPARE(g.names(), openCell ? QStringLiteral("Abe Ben") : QStringLiteral("Abe Ben Cid"));
     QCOMPARE(storedPeople(), QStringLiteral("1:Abe 2:Ben"));
+    if (back) {
+        VEK_TRY_VERIFY(view->hasFocus());
+        QCOMPARE(view->currentIndex().row(), refusedRow);
+    } else {
+        QVERIFY(!view->hasFocus());
+    }
+}
+
+// Two changed rows that the row rule both refuses: leaving the first for the second refuses the
+// first once and brings the clerk back to it. The way back checks nothing, so the second row does
+// not refuse in turn and send him on to it again, back and forth.
+void TestDetailGrid::twoRefusedRowsKeepTheClerkOnTheRowHeLeft()
+{
+    DetailGridFixture g;
+    g.mode = EditMode::Editing;
+    g.model.enterEditing();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = new DetailGridView(&window);
+    view->setCheckOnRowChange(true);
+    view->setDetailModel(&g.model);
+    layout->addWidget(view);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window, test::kWaitMs));
+    const int name = g.col("vName");
+    QVERIFY(g.model.setData(g.model.index(0, name), QStringLiteral("Abel")));
+    QVERIFY(g.model.setData(g.model.index(1, name), QStringLiteral("Benny")));
+    view->setCurrentIndex(g.model.index(0, name));
+    view->setFocus();
+    test::Messages boxes;
+    view->setCurrentIndex(g.model.index(1, name));
+    VEK_TRY_COMPARE(view->currentIndex().row(), 0);
+    // However often the grid's queued work runs, no further refusal comes and the row stays.
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Select the qualification")});
+    QCOMPARE(view->currentIndex().row(), 0);
+    QVERIFY(view->hasFocus());
 }
 
 void TestDetailGrid::buttonCellsWriteIdAndDescriptionOrADate_data()

@@ -168,8 +168,8 @@ QFont fontOfPixels(int pixels)
 }
 
 // A window of the frame with a heading, `fields` text boxes in its body and New and Save in its
-// command bar, `twips` its designed size.
-std::unique_ptr<QWidget> framedWindow(int fields, const QSize& twipsSize)
+// command bar (on a raised panel, or a bare row), `twips` its designed size.
+std::unique_ptr<QWidget> framedWindow(int fields, const QSize& twipsSize, bool barOnAPanel = true)
 {
     auto window = std::make_unique<QWidget>();
     FormFrame frame(window.get(), QStringLiteral("frmTall"), QStringLiteral("Tall"), FormFrame::Style::Child);
@@ -181,7 +181,8 @@ std::unique_ptr<QWidget> framedWindow(int fields, const QSize& twipsSize)
         body->addWidget(box);
     }
     FormFrame::BarLook look;
-    look.panelName = QStringLiteral("Picture2");
+    if (barOnAPanel)
+        look.panelName = QStringLiteral("Picture2");
     frame.addCommandBar(
         {{QStringLiteral("cmdNew"), formtext::kNew, {}}, {QStringLiteral("cmdSave"), formtext::kSave, {}}},
         look);
@@ -225,6 +226,8 @@ private slots:
     void anEmptyDatePickersCalendarOpensAtToday();
     void aMessageBoxLeavesItsTitleRoom_data();
     void aMessageBoxLeavesItsTitleRoom();
+    void aBoxOverAnEditLeavesTheEditGoingOn_data();
+    void aBoxOverAnEditLeavesTheEditGoingOn();
     void nothingBehindABoxActsOrChangesWhileItIsUp_data();
     void nothingBehindABoxActsOrChangesWhileItIsUp();
     void saveNewAndDeleteAnswerTheDesktopKeysAsAClickDoes();
@@ -449,25 +452,34 @@ void TestFormKit::aWindowLargerThanItsAreaOpensWithinItWithItsCommandsInView_dat
     QTest::addColumn<int>("fields");
     QTest::addColumn<QPoint>("place"); // where the window is put before it is shown
     QTest::addColumn<bool>("scrolls");
-    QTest::newRow("a window of its own, too tall") << "" << 80 << QPoint(30, 40) << true;
+    QTest::addColumn<bool>("panel"); // the command bar stands on a raised panel, else in a bare row
+    QTest::newRow("a window of its own, too tall") << "" << 80 << QPoint(30, 40) << true << true;
     QTest::newRow("a window of its own above and left of the screen")
-        << "" << 4 << QPoint(-100, -86) << false;
-    QTest::newRow("a window of its own that fits: nothing scrolls") << "" << 4 << QPoint(30, 40) << false;
-    QTest::newRow("shown in a dialog, too tall") << "dialog" << 80 << QPoint(30, 40) << true;
-    QTest::newRow("shown in the work area, too tall") << "work area" << 30 << QPoint(30, 40) << true;
+        << "" << 4 << QPoint(-100, -86) << false << true;
+    QTest::newRow("a window of its own that fits: nothing scrolls")
+        << "" << 4 << QPoint(30, 40) << false << true;
+    QTest::newRow("shown in a dialog, too tall") << "dialog" << 80 << QPoint(30, 40) << true << true;
+    QTest::newRow("shown in the work area, too tall") << "work area" << 30 << QPoint(30, 40) << true << true;
+    QTest::newRow("a bare row of commands: a window of its own, too tall")
+        << "" << 80 << QPoint(30, 40) << true << false;
+    QTest::newRow("a bare row of commands: shown in a dialog, too tall")
+        << "dialog" << 80 << QPoint(30, 40) << true << false;
+    QTest::newRow("a bare row of commands: shown in the work area, too tall")
+        << "work area" << 30 << QPoint(30, 40) << true << false;
 }
 
 // A window larger than the area that shows it (the screen's available area, the work area) opens
 // within it: made as small as the area, its heading and body scrolling above its command bar,
-// which stays in view; a window put above or left of the area comes into it. Every field keeps the
-// room it needs.
+// which stays in view whether it stands on a panel or in a bare row; a window put above or left of the area
+// comes into it. Every field keeps the room it needs.
 void TestFormKit::aWindowLargerThanItsAreaOpensWithinItWithItsCommandsInView()
 {
     QFETCH(QString, host);
     QFETCH(int, fields);
     QFETCH(QPoint, place);
     QFETCH(bool, scrolls);
-    std::unique_ptr<QWidget> window = framedWindow(fields, QSize(6000, 3000));
+    QFETCH(bool, panel);
+    std::unique_ptr<QWidget> window = framedWindow(fields, QSize(6000, 3000), panel);
     QWidget* content = window.get();
     std::unique_ptr<QWidget> top;
     QWidget* seen = content;
@@ -880,6 +892,62 @@ void TestFormKit::aMessageBoxLeavesItsTitleRoom()
              qPrintable(QStringLiteral("%1 px for a title of %2 px")
                             .arg(width)
                             .arg(metrics.horizontalAdvance(shownTitle))));
+}
+
+void TestFormKit::aBoxOverAnEditLeavesTheEditGoingOn_data()
+{
+    QTest::addColumn<bool>("cell"); // a grid's cell being edited, else a text box
+    QTest::newRow("a text box") << false;
+    QTest::newRow("a grid's cell") << true;
+}
+
+// A box that comes up while the clerk types into a text box or a grid's cell (a refusal another
+// control's work showed) takes the activation from his window, and nothing else: the box or cell
+// is not told it lost the focus, so the text box does not finish its text and the cell's edit is
+// not ended, written or checked behind the box; once the box is answered the clerk types on where
+// he was.
+void TestFormKit::aBoxOverAnEditLeavesTheEditGoingOn()
+{
+    QFETCH(bool, cell);
+    QWidget w;
+    auto* layout = new QVBoxLayout(&w);
+    auto* box = new QLineEdit(&w);
+    auto* grid = new QTableWidget(2, 2, &w);
+    grid->setItem(0, 0, new QTableWidgetItem(QStringLiteral("stored")));
+    layout->addWidget(box);
+    layout->addWidget(grid);
+    int finished = 0;
+    int written = 0;
+    connect(box, &QLineEdit::editingFinished, &w, [&finished] { ++finished; });
+    connect(grid, &QTableWidget::itemChanged, &w, [&written] { ++written; });
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w, kWaitMs));
+    QWidget* editing = box;
+    if (cell) {
+        grid->setCurrentCell(0, 0);
+        grid->setFocus();
+        grid->editItem(grid->item(0, 0));
+        editing = QApplication::focusWidget();
+        QVERIFY(qobject_cast<QLineEdit*>(editing) && grid->isAncestorOf(editing));
+    } else {
+        box->setFocus();
+    }
+    const QPointer<QWidget> kept = editing;
+    QTest::keyClick(editing, Qt::Key_End);
+    QTest::keyClicks(editing, QStringLiteral(" typed"));
+    test::Messages messages;
+    MsgBox(QStringLiteral("Please enter only 'Y/N'"), vb::Critical);
+    QCOMPARE(messages.count(), 1);
+    QVERIFY(QTest::qWaitForWindowActive(&w, kWaitMs));
+    QCOMPARE(finished, 0);
+    QCOMPARE(written, 0);
+    QCOMPARE(QApplication::focusWidget(), editing);
+    QTest::keyClicks(editing, QStringLiteral(" on"));
+    QCOMPARE(static_cast<QLineEdit*>(editing)->text(),
+             cell ? QStringLiteral("stored typed on") : QStringLiteral(" typed on"));
+    // The cell's editor is still open over it, and its typing not yet the cell's.
+    QCOMPARE(kept && kept->isVisible(), true);
+    QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("stored"));
 }
 
 void TestFormKit::nothingBehindABoxActsOrChangesWhileItIsUp_data()

@@ -218,8 +218,10 @@ void TestEveryWindowShows::thePickListShowsItsKeysWhole()
              qPrintable(QString::number(grid->columnWidth(0))));
     QVERIFY2(everyKeyFits(grid, grid->columnWidth(2), QStringLiteral("28/09/2028")),
              qPrintable(QString::number(grid->columnWidth(2))));
-    // The name is no key: its column keeps the width the caller gave.
-    QCOMPARE(grid->columnWidth(1), vek::twips(width2, grid->font()));
+    // The name is no key: its column keeps the width the caller gave, or takes what its names
+    // need to read whole when that is more.
+    QCOMPARE(grid->columnWidth(1), std::max(vek::twips(width2, grid->font()),
+                                            vek::cellTextWidth(grid, QStringLiteral("Namesake Builders"))));
 }
 
 // Every date box with a calendar in every window is the window kit's: typed slashes are taken,

@@ -592,9 +592,9 @@ void TestPickList::aFailingQueryIsReportedAndReturnsNothing()
 
 void TestPickList::theFirstColumnStaysInViewWhenTheListScrollsSideways()
 {
-    // A name column wider than the list.
+    // A name column wider than the screen: the list, as wide as the screen allows, scrolls.
     SetupLOV(kTwoColumns, QStringLiteral("Select the Contractor"), QStringLiteral("Ref.No."),
-             QStringLiteral("Name"), 1500, 6000, 3, 1, {0});
+             QStringLiteral("Name"), 1500, 20000, 3, 1, {0});
     frmLOV lov;
     lov.show();
     QVERIFY(QTest::qWaitForWindowExposed(&lov, test::kWaitMs));

@@ -7,6 +7,7 @@
 #include "shell/WindowRegistry.h"
 
 #include <QStringList>
+#include <QTabWidget>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -91,6 +92,23 @@ public:
     QStringList texts;
     QList<MessageRecord> records; // the boxes whole (icon, buttons), in the same order
 };
+
+// Brings `control` within the clerk's reach as its window shows it: its tab page current and the
+// frames around it shown and enabled. A window keeps some boxes locked until a record is loaded;
+// the rules checked over every window are the box's own, so such a box is unlocked for them.
+inline void reach(QWidget* window, QWidget* control)
+{
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(control))
+                tabs->setCurrentIndex(i);
+    for (QWidget* p = control; p && p != window; p = p->parentWidget()) {
+        if (p->isHidden())
+            p->show();
+        if (p->testAttribute(Qt::WA_Disabled))
+            p->setEnabled(true);
+    }
+}
 
 // Opens every registered window in turn, as the main window makes it (shown when `show`), hands it
 // to `visit` and closes it; a name the factory makes no window for is passed over.

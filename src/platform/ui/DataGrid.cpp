@@ -173,6 +173,8 @@ void DataGrid::followFont()
     const double scale = twipsScale(font());
     verticalHeader()->setDefaultSectionSize(int(std::lround(20 * scale)));
     verticalHeader()->setFixedWidth(int(std::lround(18 * scale)));
+    // A column whose width the model leaves to the view: 100 pixels at the designed font.
+    horizontalHeader()->setDefaultSectionSize(twips(kDefaultColumnTwips, font()));
 }
 
 void DataGrid::changeEvent(QEvent* event)
@@ -227,10 +229,15 @@ void DataGrid::widenKeyColumns(int firstRow, int lastRow)
     for (int c = 0; c < m_model->columnCount(); ++c) {
         if (isColumnHidden(c) || header->sectionSize(c) < kUnseenColumnWidth)
             continue;
+        // A column the model gives no width shows its values up to a typical one, when asked.
+        const bool values = m_widenToValues && m_model->columnWidthTwips(c) <= 0;
         int needed = 0;
-        for (int r = std::max(0, firstRow); r <= lastRow; ++r)
-            needed =
-                std::max(needed, keyColumnWidth(this, keyKindOfText(m_model->index(r, c).data().toString())));
+        for (int r = std::max(0, firstRow); r <= lastRow; ++r) {
+            const QString text = m_model->index(r, c).data().toString();
+            needed = std::max(needed, keyColumnWidth(this, keyKindOfText(text)));
+            if (values)
+                needed = std::max(needed, std::min(cellTextWidth(this, text), typicalValueWidth(this)));
+        }
         if (needed > header->sectionSize(c))
             header->resizeSection(c, needed);
     }
@@ -239,6 +246,12 @@ void DataGrid::widenKeyColumns(int firstRow, int lastRow)
 void DataGrid::setWidenToCaptions(bool widen)
 {
     m_widenToCaptions = widen;
+    applyColumns();
+}
+
+void DataGrid::setWidenToValues(bool widen)
+{
+    m_widenToValues = widen;
     applyColumns();
 }
 

@@ -48,6 +48,11 @@ public:
     // A column narrower than its caption (with a wrapped header: than the caption's longest word)
     // is widened to it, now and whenever the model is reset, so every caption reads whole.
     void setWidenToCaptions(bool widen);
+    // A column the model gives no width is as wide as the values of its first rows need (names,
+    // addresses, amounts), up to a typical value's width (kTypicalValueLetters) at the grid's font,
+    // now and whenever rows come; a longer value is cut there. Such a column starts at 100 pixels
+    // in the proportion of the grid's font (twipsScale) either way.
+    void setWidenToValues(bool widen);
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -80,6 +85,8 @@ private:
     Delegate* m_delegate = nullptr;
     GridModel* m_model = nullptr;
     bool m_widenToCaptions = false;
+    bool m_widenToValues = false;
+    static constexpr int kDefaultColumnTwips = 1500;
     bool m_changingCurrent = false;
 };
 

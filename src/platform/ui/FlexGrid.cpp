@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProxyStyle>
 #include <QScrollBar>
@@ -474,6 +475,7 @@ void FlexGrid::setTextMatrix(int row, int col, const QString& text)
     m_model->touch(row, col);
     if (row >= headerRows())
         noteKeyText(col, text);
+    noteShownText(row, col, text);
 }
 
 QVariant FlexGrid::cellData(int row, int col) const
@@ -527,8 +529,11 @@ bool FlexGrid::addItem(const QString& text, int index)
         r.text.resize(cols());
     for (int c = 0; c < int(r.text.size()); ++c)
         noteKeyText(c, r.text.at(c));
+    const QList<QString> texts = r.text;
     m_model->insertRowAt(index, std::move(r));
     applyShape();
+    for (int c = 0; c < int(texts.size()); ++c)
+        noteShownText(index, c, texts.at(c));
     return true;
 }
 
@@ -548,8 +553,13 @@ void FlexGrid::appendRows(const QList<QStringList>& rows)
     for (qsizetype r = 0; r < sample; ++r)
         for (int c = 0; c < int(rows.at(r).size()); ++c)
             noteKeyText(c, rows.at(r).at(c));
+    const int first = this->rows();
     m_model->appendRows(rows);
     applyShape();
+    if (m_widenToValues)
+        for (qsizetype r = 0; r < sample && first + r < headerRows() + kKeySampleRows; ++r)
+            for (int c = 0; c < int(rows.at(r).size()); ++c)
+                noteShownText(first + int(r), c, rows.at(r).at(c));
 }
 
 void FlexGrid::clear()
@@ -694,7 +704,7 @@ void FlexGrid::setColWidth(int col, int width)
     int px = twips(width < 0 ? kDefaultColWidth : width, font());
     setColumnHidden(col, px == 0);
     if (px >= kUnseenColumnWidth)
-        px = std::max(px, m_keyWidths.value(col));
+        px = std::max({px, m_keyWidths.value(col), shownTextWidth(col)});
     if (m_fitColumns) {
         if (px > 0 && px < kUnseenColumnWidth)
             setColumnWidth(col, px);
@@ -747,7 +757,8 @@ void FlexGrid::fitColumns()
             room -= columnWidth(c);
             continue;
         }
-        shown.append({c, double(set), std::max(m_keyWidths.value(c), std::min(set, letters))});
+        shown.append(
+            {c, double(set), std::max({m_keyWidths.value(c), shownTextWidth(c), std::min(set, letters)})});
     }
     if (shown.isEmpty())
         return;
@@ -829,6 +840,51 @@ void FlexGrid::noteKeyText(int col, const QString& text)
         return;
     m_keyWidths[col] = needed;
     setColWidth(col, m_colWidths.value(col, -1));
+}
+
+int FlexGrid::shownTextWidth(int col) const
+{
+    const int heading = shownHeadingWidth(col);
+    if (!m_widenToValues)
+        return heading;
+    int widest = 0;
+    const int last = std::min(rows(), headerRows() + kKeySampleRows);
+    for (int r = m_fixedRows; r < last; ++r)
+        widest = std::max(widest, cellTextWidth(this, textMatrix(r, col)));
+    return std::max(heading, std::min(widest, typicalValueWidth(this)));
+}
+
+int FlexGrid::shownHeadingWidth(int col) const
+{
+    int widest = 0;
+    for (int r = 0; r < m_fixedRows && r < rows(); ++r) {
+        const QString text = textMatrix(r, col);
+        widest = std::max(widest, r < headerRows() ? headingTextWidth(horizontalHeader(), text)
+                                                   : cellTextWidth(this, text));
+    }
+    return widest;
+}
+
+void FlexGrid::noteShownText(int row, int col, const QString& text)
+{
+    const bool heading = row < m_fixedRows;
+    if (text.isEmpty() || col < 0 || col >= cols() || isColumnHidden(col) ||
+        (!heading && (!m_widenToValues || row >= headerRows() + kKeySampleRows)))
+        return;
+    if (columnWidth(col) < kUnseenColumnWidth)
+        return;
+    // Only a text wider than its column shows lays the column out again.
+    const int needed =
+        row < headerRows() ? headingTextWidth(horizontalHeader(), text) : cellTextWidth(this, text);
+    if (needed > columnWidth(col))
+        setColWidth(col, m_colWidths.value(col, -1));
+}
+
+void FlexGrid::setWidenToValues(bool widen)
+{
+    m_widenToValues = widen;
+    for (int c = 0; c < cols(); ++c)
+        setColWidth(c, m_colWidths.value(c, -1));
 }
 
 int FlexGrid::rowHeight(int row) const
@@ -1033,6 +1089,60 @@ void FlexGrid::mousePressEvent(QMouseEvent* event)
 {
     m_pressed = indexAt(event->position().toPoint()).isValid();
     QTableView::mousePressEvent(event);
+}
+
+void FlexGrid::keyPressEvent(QKeyEvent* event)
+{
+    // Space acts on the current cell as a click on it does: what the mouse changes in a cell, the
+    // keyboard changes too.
+    if (event->key() == Qt::Key_Space && !(event->modifiers() & ~Qt::KeypadModifier) &&
+        currentIndex().isValid()) {
+        event->accept();
+        emit click();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+namespace {
+
+// The Y and N keys of a grid's marked cells (takeYesNoKeys).
+class YesNoKeys : public QObject
+{
+public:
+    YesNoKeys(FlexGrid* grid, std::function<bool()> takes, std::function<void(const QString&)> set)
+        : QObject(grid), m_takes(std::move(takes)), m_set(std::move(set))
+    {
+        grid->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        const QString mark = key->key() == Qt::Key_Y   ? QStringLiteral("Y")
+                             : key->key() == Qt::Key_N ? QStringLiteral("N")
+                                                       : QString();
+        if (mark.isEmpty() || !m_takes())
+            return false;
+        m_set(mark);
+        return true;
+    }
+
+private:
+    std::function<bool()> m_takes;
+    std::function<void(const QString&)> m_set;
+};
+
+} // namespace
+
+void takeYesNoKeys(FlexGrid* grid, std::function<bool()> takes, std::function<void(const QString&)> set)
+{
+    new YesNoKeys(grid, std::move(takes), std::move(set));
 }
 
 void FlexGrid::mouseReleaseEvent(QMouseEvent* event)

@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <QVariant>
 #include <array>
+#include <functional>
 
 namespace vek {
 
@@ -111,7 +112,9 @@ public:
     // Widths and heights in twips at the designed font (read back as set, give or take a pixel's
     // rounding); 0 hides a column, -1 restores the default. A column that holds
     // keys (references, registration numbers, dates) is never narrower than the longest value of
-    // their format needs (KeyText.h), unless it is set all but invisible to carry a value unseen.
+    // their format needs (KeyText.h), nor any column than its widest heading (the texts of its
+    // fixed rows) needs in the grid's font, unless it is set all but invisible to carry a value
+    // unseen.
     int colWidth(int col) const;
     void setColWidth(int col, int twips);
     int rowHeight(int row) const;
@@ -123,6 +126,10 @@ public:
     // Columns set all but invisible keep their width.
     void setFitColumnsToView(bool fit);
     bool fitColumnsToView() const { return m_fitColumns; }
+    // Columns as wide as the values they show need (names, addresses, amounts: the texts of their
+    // first rows) up to a typical value's width (kTypicalValueLetters), at the grid's font; a
+    // longer value is cut there.
+    void setWidenToValues(bool widen);
     void setColAlignment(int col, Qt::Alignment alignment);
     Qt::Alignment colAlignment(int col) const;
 
@@ -171,6 +178,7 @@ signals:
     void rowColChange();
     // The selection changed (by the user or by code).
     void selChange();
+    // A click on a cell, or Space on the current one.
     void click();
     void dblClick();
     // The grid was scrolled.
@@ -182,6 +190,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // Space on the current cell is a click on it (click()).
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -207,6 +217,12 @@ private:
     void fitColumns();
     // Widens the column when `text`, a cell's text, is a key wider than the column shows.
     void noteKeyText(int col, const QString& text);
+    // The pixels the texts of a column need: its headings, and its first rows' values up to a
+    // typical value when it widens to its values (setWidenToValues).
+    int shownTextWidth(int col) const;
+    int shownHeadingWidth(int col) const;
+    // Widens the column when `text`, now in cell (row, col), needs more than the column shows.
+    void noteShownText(int row, int col, const QString& text);
     // Measures keyColumnWidth() of each kind in this grid (into m_keyKindWidths, by KeyKind, and
     // the widest into m_widestKey) when the grid's font, style or grid lines are not those they
     // were measured for.
@@ -230,18 +246,25 @@ private:
     bool m_pressed = false;
     HighLight m_highLight = HighLight::Always;
     SelectionKind m_selectionKind = SelectionKind::Free;
-    QList<int> m_colWidths; // twips, -1 = default
-    QList<int> m_keyWidths; // pixels the keys of each column need, 0 = no keys seen
+    QList<int> m_colWidths;               // twips, -1 = default
+    QList<int> m_keyWidths;               // pixels the keys of each column need, 0 = no keys seen
     std::array<int, 4> m_keyKindWidths{}; // see measureKeyKinds()
     int m_widestKey = 0;
     QFont m_keyFont; // what they were measured for
     const QStyle* m_keyStyle = nullptr;
     bool m_keyGrid = false;
     bool m_fitColumns = false;
+    bool m_widenToValues = false;
     bool m_fitting = false;
     int m_fittedWidth = -1; // the viewport width the columns were last fitted to
     double m_scale = 1;     // twipsScale of the font the sizes were laid out for
     int m_headingTwips = 0; // the heading row's height as set
 };
+
+// Cells the clerk marks "Y" or "N" (with a click, or Space) take the marks from the keyboard too:
+// the Y key, a capital or not, sets "Y" through `set`, the N key "N", while `takes` says the current
+// cell of `grid` is such a cell; with Ctrl, Alt or Meta, and on other cells, the key goes on to the
+// grid.
+void takeYesNoKeys(FlexGrid* grid, std::function<bool()> takes, std::function<void(const QString&)> set);
 
 } // namespace vek

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -18,6 +19,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -421,9 +423,32 @@ private:
                 centreOnScreen(host);
             }
         }
+        showGridsWhole(host);
         fitWithinArea(host);
         if (!movable)
             vek::keepInPlace(host);
+    }
+
+    // Widens the window the user sees by what its widest-lacking grid needs to show every column
+    // whole (its headings and values at the clerk's font): fitWithinArea then keeps it within its
+    // area, where a grid still too wide scrolls sideways.
+    void showGridsWhole(QWidget* host)
+    {
+        int lack = 0;
+        for (QTableView* grid : m_window->findChildren<QTableView*>()) {
+            bool inner = false;
+            for (QWidget* p = grid->parentWidget(); p && p != m_window; p = p->parentWidget())
+                inner = inner || qobject_cast<QAbstractItemView*>(p);
+            if (inner || !grid->isVisibleTo(m_window))
+                continue;
+            int columns = 0;
+            for (int c = 0; c < grid->horizontalHeader()->count(); ++c)
+                if (!grid->isColumnHidden(c))
+                    columns += grid->columnWidth(c);
+            lack = std::max(lack, columns - grid->viewport()->width());
+        }
+        if (lack > 0)
+            host->resize(host->width() + lack, host->height());
     }
 
     // Where the window the user sees must keep: the work area of a work-area window, else the

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QFontMetricsF>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QStyle>
@@ -59,6 +60,30 @@ int keyColumnWidth(const QAbstractItemView* view, KeyKind kind)
     const auto* table = qobject_cast<const QTableView*>(view);
     const int gridLine = table && table->showGrid() ? 1 : 0;
     return keyTextAdvance(view, longestKeyText(kind)) + 2 * margin + gridLine;
+}
+
+int cellTextWidth(const QAbstractItemView* view, const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const auto* table = qobject_cast<const QTableView*>(view);
+    const int gridLine = table && table->showGrid() ? 1 : 0;
+    return keyTextAdvance(view, text) + 2 * margin + gridLine;
+}
+
+int headingTextWidth(const QHeaderView* header, const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return 0;
+    // The section's margin on each side and its frame.
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    return keyTextAdvance(header, text) + 2 * margin + 2;
+}
+
+int typicalValueWidth(const QAbstractItemView* view)
+{
+    return cellTextWidth(view, QString(kTypicalValueLetters, u'n'));
 }
 
 void fitReferenceBox(QLineEdit* box)

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QAbstractItemView;
+class QHeaderView;
 class QLineEdit;
 class QWidget;
 
@@ -41,6 +42,17 @@ int keyTextAdvance(const QWidget* widget, const QString& text);
 // The width in pixels a column of `view` needs to show the longest value of `kind` whole in the
 // view's font: the text, the cell's margins on both sides and the grid line. 0 for None.
 int keyColumnWidth(const QAbstractItemView* view, KeyKind kind);
+// The width in pixels a column of `view` needs to show `text` whole in the view's font, as a cell
+// lays it out (keyColumnWidth's margins and grid line).
+int cellTextWidth(const QAbstractItemView* view, const QString& text);
+// The width in pixels a column needs to show `text` whole in its heading `header`: the text in
+// the heading's font and the section's margins.
+int headingTextWidth(const QHeaderView* header, const QString& text);
+// How many letters of a name, an address or an amount a column that widens to its values shows at
+// most: a typical value reads whole, a long one is cut there.
+inline constexpr int kTypicalValueLetters = 40;
+// The width in pixels kTypicalValueLetters letters take in a cell of `view`.
+int typicalValueWidth(const QAbstractItemView* view);
 // A column set narrower than this (in pixels) carries a value unseen on purpose and is left so.
 inline constexpr int kUnseenColumnWidth = 8;
 
