@@ -1,0 +1,116 @@
+#include "KeyRule.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QVariant>
+#include <sqlite3.h>
+
+namespace vek {
+
+namespace {
+
+bool refusedCharacter(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool latinLetter(char32_t c)
+{
+    return QChar::isLetter(c) && QChar::script(c) == QChar::Script_Latin;
+}
+
+bool greekOrCyrillicLetter(char32_t c)
+{
+    return QChar::isLetter(c) && (QChar::script(c) == QChar::Script_Greek || QChar::script(c) == QChar::Script_Cyrillic);
+}
+
+QString codePoint(char32_t c)
+{
+    return QStringLiteral("%1").arg(quint32(c), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+QString whereItStands(const QList<char32_t>& points, qsizetype at)
+{
+    return at == 0 ? keytext::kAtStart : keytext::kAfter.arg(QString::fromUcs4(points.constData(), at));
+}
+
+void sqliteFoldedKey(sqlite3_context* context, int, sqlite3_value** values)
+{
+    if (sqlite3_value_type(values[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = static_cast<const char16_t*>(sqlite3_value_text16(values[0]));
+    const int bytes = sqlite3_value_bytes16(values[0]);
+    const QString key = foldedKey(QString::fromUtf16(text, bytes / 2));
+    sqlite3_result_text16(context, key.utf16(), int(key.size() * 2), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+QString foldedForms(const QString& text)
+{
+    QString folded = text.normalized(QString::NormalizationForm_KC);
+    for (QChar& c : folded)
+        if (c == u'\u2010' || (c >= u'\u2012' && c <= u'\u2015') || c == u'\u2212')
+            c = u'-';
+    return folded;
+}
+
+QString storedKey(const QString& typed)
+{
+    return foldedForms(typed).trimmed();
+}
+
+QString foldedKey(const QString& typed)
+{
+    QList<char32_t> points = storedKey(typed).toUcs4();
+    for (char32_t& c : points)
+        c = QChar::toLower(c);
+    return QString::fromUcs4(points.constData(), points.size());
+}
+
+QString keyRefusal(const QString& what, const QString& typed)
+{
+    const QString key = storedKey(typed);
+    if (key.isEmpty())
+        return keytext::kBlank.arg(what);
+    const QList<char32_t> points = key.toUcs4();
+    for (qsizetype i = 0; i < points.size(); ++i)
+        if (refusedCharacter(points.at(i)))
+            return keytext::kInvisible.arg(what, codePoint(points.at(i)), whereItStands(points, i));
+    if (!std::any_of(points.cbegin(), points.cend(), latinLetter))
+        return QString();
+    const auto other = std::find_if(points.cbegin(), points.cend(), greekOrCyrillicLetter);
+    if (other == points.cend())
+        return QString();
+    const char32_t c = *other;
+    const QString alphabet =
+        QChar::script(c) == QChar::Script_Greek ? QStringLiteral("Greek") : QStringLiteral("Cyrillic");
+    return keytext::kMixed.arg(what, key, alphabet, QString::fromUcs4(&c, 1), codePoint(c),
+                               whereItStands(points, other - points.cbegin()));
+}
+
+bool addSqliteKeyFunctions(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+    return connection && sqlite3_create_function_v2(connection, "vek_reference_key", 1,
+                                                    SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+                                                    &sqliteFoldedKey, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+} // namespace vek
