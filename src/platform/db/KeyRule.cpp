@@ -75,10 +75,9 @@ QString storedKey(const QString& typed)
 
 QString foldedKey(const QString& typed)
 {
-    QList<char32_t> points = storedKey(typed).toUcs4();
-    for (char32_t& c : points)
-        c = QChar::toLower(c);
-    return QString::fromUcs4(points.constData(), points.size());
+    // Small letters by Unicode's mapping of each letter alone (a capital I with a dot above is "i"
+    // and the dot), and the final sigma as the other one: the office server folds by the same.
+    return storedKey(typed).toLower().replace(u'\u03c2', u'\u03c3');
 }
 
 QString keyRefusal(const QString& what, const QString& typed)

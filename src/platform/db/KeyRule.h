@@ -17,8 +17,9 @@ namespace vek {
 //   - A key is refused when it is empty, when it holds an invisible or control character (Unicode
 //     categories Cc, Cf, Co, Cn, Cs, and the line and paragraph separators), and when it mixes
 //     Latin letters with Cyrillic or Greek ones (a look-alike letter makes another key).
-//   - Two keys are one when their letters fold to the same small letters, code point by code point,
-//     the same in every locale and on both engines.
+//   - Two keys are one when their letters fold to the same small letters (Unicode's full mapping of
+//     each letter alone, the final sigma as the other one), the same in every locale and on both
+//     engines.
 
 namespace keytext {
 // What the words of a refusal name.
@@ -40,7 +41,7 @@ inline const QString kAfter = QStringLiteral("after \"%1\"");
 
 // `typed` as it is stored: compatibility forms and dashes folded, without the blanks at its ends.
 QString storedKey(const QString& typed);
-// `typed` as two keys are compared: storedKey in small letters (QChar::toLower of each code point).
+// `typed` as two keys are compared: storedKey in small letters.
 QString foldedKey(const QString& typed);
 // Why `typed` is no key, in words that name it as `what` (keytext::kReference …) and say where the
 // refused character stands in storedKey(typed); empty when it is one.
