@@ -62,7 +62,8 @@ private slots:
         refused("a zero-width joiner", QStringLiteral("PFour\u200d/0042/2004"), QStringLiteral("200D"),
                 QStringLiteral("PFour"));
         refused("a word joiner", kRef + u'\u2060', QStringLiteral("2060"), kRef);
-        refused("a zero-width no-break space at the start", u'\ufeff' + kRef, QStringLiteral("FEFF"), QString());
+        refused("a zero-width no-break space", QStringLiteral("PFour/\ufeff0042/2004"), QStringLiteral("FEFF"),
+                QStringLiteral("PFour/"));
         refused("a soft hyphen", QStringLiteral("PFour/0042\u00ad/2004"), QStringLiteral("00AD"),
                 QStringLiteral("PFour/0042"));
         refused("a Mongolian vowel separator", kRef + u'\u180e', QStringLiteral("180E"), kRef);
@@ -141,13 +142,14 @@ private slots:
         for (const auto& [first, last] : spans) {
             spanSql += QStringLiteral("%1(%2, %3)").arg(spanSql.isEmpty() ? QString() : QStringLiteral(", ")).arg(first).arg(last);
             for (char32_t c = first; c <= last; ++c) {
-                const QString one = QString::fromUcs4(&c, 1);
+                const QString one = QStringView(QChar::fromUcs4(c)).toString();
                 QStringList facts;
-                if (!keyRefusal(QStringLiteral("K"), one).isEmpty() && !storedKey(one).isEmpty())
+                const bool alone = storedKey(one).isEmpty() || keyRefusal(QStringLiteral("K"), one).isEmpty();
+                if (!alone)
                     facts << QStringLiteral("refused");
-                if (!keyRefusal(QStringLiteral("K"), latin + one).isEmpty() && keyRefusal(QStringLiteral("K"), one).isEmpty())
+                if (alone && !keyRefusal(QStringLiteral("K"), latin + one).isEmpty())
                     facts << QStringLiteral("beside Latin");
-                if (!keyRefusal(QStringLiteral("K"), one + cyrillic).isEmpty() && keyRefusal(QStringLiteral("K"), one).isEmpty())
+                if (alone && !keyRefusal(QStringLiteral("K"), one + cyrillic).isEmpty())
                     facts << QStringLiteral("beside Cyrillic");
                 if (storedKey(one) != one)
                     facts << QStringLiteral("stored ") + storedKey(one);
@@ -161,17 +163,16 @@ private slots:
         QSqlQuery q(cnVEK().database());
         DbError e;
         QVERIFY2(cnVEK().exec(q, QStringLiteral(
-            "SELECT c.n, concat_ws(',', "
-            "  CASE WHEN vek_reference_trimmed(c.t) <> '' AND vek_key_refused_at(vek_reference_trimmed(c.t)) > 0"
-            "    THEN 'refused' END,"
-            "  CASE WHEN vek_key_mixed_at(vek_reference_trimmed('a' || c.t)) > 0"
-            "    AND vek_key_refused_at(vek_reference_trimmed(c.t)) = 0 THEN 'beside Latin' END,"
-            "  CASE WHEN vek_key_mixed_at(vek_reference_trimmed(c.t || ?)) > 0"
-            "    AND vek_key_refused_at(vek_reference_trimmed(c.t)) = 0 THEN 'beside Cyrillic' END,"
-            "  CASE WHEN vek_reference_trimmed(c.t) <> c.t THEN 'stored ' || vek_reference_trimmed(c.t) END,"
-            "  CASE WHEN vek_reference_key(c.t) <> c.t THEN 'key ' || vek_reference_key(c.t) END)"
-            " FROM (SELECT n, chr(n) AS t FROM (VALUES %1) s(first, last), generate_series(s.first, s.last) n"
-            "       WHERE n NOT BETWEEN 55296 AND 57343) c ORDER BY c.n").arg(spanSql),
+            "WITH c AS MATERIALIZED (SELECT n, t, vek_reference_trimmed(t) AS s, vek_reference_key(t) AS k"
+            "   FROM (SELECT n, chr(n) AS t FROM (VALUES %1) s(first, last), generate_series(s.first, s.last) n"
+            "         WHERE n NOT BETWEEN 55296 AND 57343) o),"
+            " a AS MATERIALIZED (SELECT c.*, c.s = '' OR (vek_key_refused_at(c.s) = 0 AND vek_key_mixed_at(c.s) = 0)"
+            "   AS alone FROM c)"
+            " SELECT a.n, concat_ws(',', CASE WHEN NOT a.alone THEN 'refused' END,"
+            "  CASE WHEN a.alone AND vek_key_mixed_at(vek_reference_trimmed('a' || a.t)) > 0 THEN 'beside Latin' END,"
+            "  CASE WHEN a.alone AND vek_key_mixed_at(vek_reference_trimmed(a.t || ?)) > 0 THEN 'beside Cyrillic' END,"
+            "  CASE WHEN a.s <> a.t THEN 'stored ' || a.s END, CASE WHEN a.k <> a.t THEN 'key ' || a.k END)"
+            " FROM a ORDER BY a.n").arg(spanSql),
                               {cyrillic}, &e),
                  qPrintable(e.message()));
         QStringList server;
@@ -238,8 +239,8 @@ private slots:
             outcome(false, invisible(ref, QStringLiteral("200D"), kRef)));
         row("a reference with a word joiner", "reference", kRef + u'\u2060',
             outcome(false, invisible(ref, QStringLiteral("2060"), kRef)));
-        row("a reference with a zero-width no-break space", "reference", u'\ufeff' + kRef,
-            outcome(false, invisible(ref, QStringLiteral("FEFF"), QString())));
+        row("a reference with a zero-width no-break space", "reference", kRef + u'\ufeff',
+            outcome(false, invisible(ref, QStringLiteral("FEFF"), kRef)));
         row("a reference with a soft hyphen", "reference", kRef + u'\u00ad',
             outcome(false, invisible(ref, QStringLiteral("00AD"), kRef)));
         row("a reference with a Mongolian vowel separator", "reference", kRef + u'\u180e',
@@ -368,7 +369,7 @@ private slots:
         info.userId = m_user;
         const QString numberBefore = sql(QStringLiteral("SELECT vpRegNoId FROM regContractors WHERE npCtrId = 7")).toString();
         const RenameResult r = RenameReferenceNo(cnVEK()).save(info);
-        QVERIFY2(r.error.message().isEmpty(), qPrintable(r.error.message()));
+        QVERIFY2(!r.error.isError(), qPrintable(r.error.message()));
         QCOMPARE(r.message, refusal);
         QCOMPARE(r.ok, refusal.isEmpty());
         const QString number = sql(QStringLiteral("SELECT vpRegNoId FROM regContractors WHERE npCtrId = 7")).toString();

@@ -40,9 +40,28 @@ QString codePoint(char32_t c)
     return QStringLiteral("%1").arg(quint32(c), 4, 16, QLatin1Char('0')).toUpper();
 }
 
+// The first `n` code points as text (QString::fromUcs4 would take a zero-width no-break space first
+// for a byte order mark and drop it).
+QString textOf(const QList<char32_t>& points, qsizetype n)
+{
+    QString text;
+    for (qsizetype i = 0; i < n; ++i)
+        text += QStringView(QChar::fromUcs4(points.at(i)));
+    return text;
+}
+
 QString whereItStands(const QList<char32_t>& points, qsizetype at)
 {
-    return at == 0 ? keytext::kAtStart : keytext::kAfter.arg(QString::fromUcs4(points.constData(), at));
+    return at == 0 ? keytext::kAtStart : keytext::kAfter.arg(textOf(points, at));
+}
+
+QList<char32_t> codePoints(const QString& text)
+{
+    QList<char32_t> points;
+    points.reserve(text.size());
+    for (const uint c : text.toUcs4())
+        points.append(char32_t(c));
+    return points;
 }
 
 void sqliteFoldedKey(sqlite3_context* context, int, sqlite3_value** values)
@@ -51,10 +70,9 @@ void sqliteFoldedKey(sqlite3_context* context, int, sqlite3_value** values)
         sqlite3_result_null(context);
         return;
     }
-    const auto* text = static_cast<const char16_t*>(sqlite3_value_text16(values[0]));
-    const int bytes = sqlite3_value_bytes16(values[0]);
-    const QString key = foldedKey(QString::fromUtf16(text, bytes / 2));
-    sqlite3_result_text16(context, key.utf16(), int(key.size() * 2), SQLITE_TRANSIENT);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
+    const QByteArray key = foldedKey(QString::fromUtf8(text, sqlite3_value_bytes(values[0]))).toUtf8();
+    sqlite3_result_text(context, key.constData(), int(key.size()), SQLITE_TRANSIENT);
 }
 
 } // namespace
@@ -85,7 +103,7 @@ QString keyRefusal(const QString& what, const QString& typed)
     const QString key = storedKey(typed);
     if (key.isEmpty())
         return keytext::kBlank.arg(what);
-    const QList<char32_t> points = key.toUcs4();
+    const QList<char32_t> points = codePoints(key);
     for (qsizetype i = 0; i < points.size(); ++i)
         if (refusedCharacter(points.at(i)))
             return keytext::kInvisible.arg(what, codePoint(points.at(i)), whereItStands(points, i));
@@ -97,7 +115,7 @@ QString keyRefusal(const QString& what, const QString& typed)
     const char32_t c = *other;
     const QString alphabet =
         QChar::script(c) == QChar::Script_Greek ? QStringLiteral("Greek") : QStringLiteral("Cyrillic");
-    return keytext::kMixed.arg(what, key, alphabet, QString::fromUcs4(&c, 1), codePoint(c),
+    return keytext::kMixed.arg(what, key, alphabet, QStringView(QChar::fromUcs4(c)).toString(), codePoint(c),
                                whereItStands(points, other - points.cbegin()));
 }
 
@@ -108,7 +126,7 @@ bool addSqliteKeyFunctions(const QSqlDatabase& db)
         return false;
     sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
     return connection && sqlite3_create_function_v2(connection, "vek_reference_key", 1,
-                                                    SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+                                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                                     &sqliteFoldedKey, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
