@@ -248,20 +248,42 @@ BEGIN
             clash USING ERRCODE = ''23505'';
     END IF;
 
-    UPDATE regProcessing SET vCtrRefNo = vek_key_cleaned(vCtrRefNo::text)
-    WHERE vCtrRefNo::text <> vek_key_cleaned(vCtrRefNo::text);
-    UPDATE regContractors SET vpRegNoId = vek_key_cleaned(vpRegNoId::text)
-    WHERE vpRegNoId::text <> vek_key_cleaned(vpRegNoId::text);
 END';
 
+-- A table whose rows wait for the server's checks at the commit (an earlier migration of the upgrade
+-- wrote them, as the owner, whom they do not hold) is indexed only once they have run: they run now,
+-- and later writes wait for the commit again. The indexes are made before the keys are cleaned, so
+-- that the cleaning queues no check before them; the checks above leave no two numbers that it makes
+-- one.
 --@postgresql
-DROP FUNCTION vek_key_cleaned(text);
+SET CONSTRAINTS ALL IMMEDIATE;
+
+--@postgresql
+SET CONSTRAINTS ALL DEFERRED;
 
 --@postgresql
 CREATE INDEX ix_regprocessing_reference_key ON regProcessing (vek_reference_key(vCtrRefNo::text));
 
 --@postgresql
 CREATE UNIQUE INDEX ux_regcontractors_number_key ON regContractors (vek_reference_key(vpRegNoId::text));
+
+--@postgresql
+UPDATE regProcessing SET vCtrRefNo = vek_key_cleaned(vCtrRefNo::text)
+WHERE vCtrRefNo::text <> vek_key_cleaned(vCtrRefNo::text);
+
+--@postgresql
+UPDATE regContractors SET vpRegNoId = vek_key_cleaned(vpRegNoId::text)
+WHERE vpRegNoId::text <> vek_key_cleaned(vpRegNoId::text);
+
+--@postgresql
+DROP FUNCTION vek_key_cleaned(text);
+
+-- The checks the cleaning queued run now, as above, for the migrations after this one.
+--@postgresql
+SET CONSTRAINTS ALL IMMEDIATE;
+
+--@postgresql
+SET CONSTRAINTS ALL DEFERRED;
 
 -- An application's reference and a registration number, stored as the rule gives them, or refused.
 --@postgresql
