@@ -1,6 +1,6 @@
 #include "ChecklistEntryWindow.h"
-#include "platform/ui/KeyText.h"
 #include "platform/db/KeyRule.h"
+#include "platform/ui/KeyText.h"
 #include "platform/ui/TextBoxes.h"
 
 #include "platform/ui/EditGuard.h"

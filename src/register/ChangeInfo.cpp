@@ -97,7 +97,8 @@ std::optional<LoadedBasicInfo> ChangeInfoStore::load(const QString& refNo, const
                            " FROM regContractors a JOIN regProcessing b"
                            " ON a.npCtrId = b.npCtrId AND a.nfkClassId = b.nClassApproved"
                            " AND a.nfkTypeId = b.nTypeId WHERE ") +
-                referenceIs(QStringLiteral("b.vCtrRefNo")) + onlyThat + QStringLiteral(" ORDER BY b.npCtrId, b.npRegProcId, a.vpRegNoId"),
+                referenceIs(QStringLiteral("b.vCtrRefNo")) + onlyThat +
+                QStringLiteral(" ORDER BY b.npCtrId, b.npRegProcId, a.vpRegNoId"),
             values, error))
         return std::nullopt;
     const auto keep = [&q](std::initializer_list<std::pair<int, const char*>> columns) {
@@ -128,7 +129,8 @@ std::optional<LoadedBasicInfo> ChangeInfoStore::load(const QString& refNo, const
                 q,
                 QStringLiteral("SELECT cpLocCode, npCtrId, npRegProcId, vCtrRefNo, npApplTypeId,"
                                " vAppName, nClassApplied, nCategoryId FROM regProcessing b WHERE ") +
-                    referenceIs(QStringLiteral("b.vCtrRefNo")) + onlyThat + QStringLiteral(" ORDER BY npCtrId, npRegProcId"),
+                    referenceIs(QStringLiteral("b.vCtrRefNo")) + onlyThat +
+                    QStringLiteral(" ORDER BY npCtrId, npRegProcId"),
                 values, error))
             return std::nullopt;
         if (!q.next())

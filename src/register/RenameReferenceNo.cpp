@@ -294,15 +294,16 @@ RenameResult RenameReferenceNo::save(const BasicInfo& info) const
                                        QStringLiteral("dLast_Update_Date")},
                           info.appRead, &e) ||
         (info.registered &&
-         !checkStillAsRead(m_connection,
-                           StoredRecord{QStringLiteral("regContractors"),
-                                        QStringLiteral("npCtrId = ? AND ") +
-                                            dialect::referenceEquals(m_connection.engine(), QStringLiteral("vpRegNoId")),
-                                        {info.app.ctrId, numberAsRead(info)},
-                                                           what,
-                                                           QString(),
-                                                           QString()},
-                                              info.registerRead, &e)))
+         !checkStillAsRead(
+             m_connection,
+             StoredRecord{QStringLiteral("regContractors"),
+                          QStringLiteral("npCtrId = ? AND ") +
+                              dialect::referenceEquals(m_connection.engine(), QStringLiteral("vpRegNoId")),
+                          {info.app.ctrId, numberAsRead(info)},
+                          what,
+                          QString(),
+                          QString()},
+             info.registerRead, &e)))
         return result;
     // The profile's category is written over what was read of it only.
     if (info.path == RenamePath::Full && writesProfileCategory(info) &&
@@ -376,9 +377,9 @@ bool RenameReferenceNo::saveFull(const BasicInfo& info, RenameResult* result) co
         if (!lockName(m_connection, QStringLiteral("regno:") + foldedKey(oldRegNo), &e))
             return false;
         bool present = false;
-        m_connection.scalar(
-            QStringLiteral("SELECT 1 FROM regContractors WHERE npCtrId = ? AND ") + numberEquals,
-            {info.app.ctrId, oldRegNo}, &e, &present);
+        m_connection.scalar(QStringLiteral("SELECT 1 FROM regContractors WHERE npCtrId = ? AND ") +
+                                numberEquals,
+                            {info.app.ctrId, oldRegNo}, &e, &present);
         if (e)
             return false;
         if (!present)

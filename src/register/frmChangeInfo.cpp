@@ -1,8 +1,8 @@
 #include "frmChangeInfo.h"
 #include "platform/db/KeyRule.h"
-#include "platform/ui/TextBoxes.h"
 #include "platform/ui/KeyText.h"
 #include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/TextBoxes.h"
 
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/EditGuard.h"

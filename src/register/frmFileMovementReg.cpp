@@ -1,7 +1,7 @@
 #include "frmFileMovementReg.h"
+#include "platform/db/KeyRule.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/KeyText.h"
-#include "platform/db/KeyRule.h"
 #include "platform/ui/TextBoxes.h"
 
 #include "platform/ui/MsgBox.h"

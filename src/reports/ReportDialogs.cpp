@@ -1,8 +1,8 @@
 #include "ReportDialogs.h"
 #include "platform/db/KeyRule.h"
-#include "platform/ui/TextBoxes.h"
 #include "platform/ui/KeyText.h"
 #include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/TextBoxes.h"
 
 #include "platform/db/Dialect.h"
 #include "platform/ui/FormFrame.h"

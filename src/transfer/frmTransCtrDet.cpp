@@ -1,7 +1,7 @@
 #include "frmTransCtrDet.h"
 #include "platform/db/KeyRule.h"
-#include "platform/ui/TextBoxes.h"
 #include "platform/ui/KeyText.h"
+#include "platform/ui/TextBoxes.h"
 
 #include "platform/db/ReadCheck.h"
 #include "platform/ui/EditGuard.h"

@@ -1085,10 +1085,12 @@ void TestSchema::keysStoredUnreadableAreCleanedByTheUpgrade_data()
     const QString zwsp = QStringLiteral("REF-1\u200b");
     QTest::newRow("a reference with a zero-width space, a number with a blank at its end: rows follow")
         << zwsp << QStringLiteral("VEK/2013/00002 ") << QString()
-        << QStringLiteral("L 1 REF-1|staff REF-1|status REF-1|file L REF-1|VEK/2013/00002 1|event VEK/2013/00002");
+        << QStringLiteral(
+               "L 1 REF-1|staff REF-1|status REF-1|file L REF-1|VEK/2013/00002 1|event VEK/2013/00002");
     QTest::newRow("fullwidth letters, a soft hyphen, a no-break space: as a clerk reads them")
         << QStringLiteral("\uff32EF-\u00ad1") << QStringLiteral("VEK/2013/00002\u00a0") << QString()
-        << QStringLiteral("L 1 REF-1|staff REF-1|status REF-1|file L REF-1|VEK/2013/00002 1|event VEK/2013/00002");
+        << QStringLiteral(
+               "L 1 REF-1|staff REF-1|status REF-1|file L REF-1|VEK/2013/00002 1|event VEK/2013/00002");
     QTest::newRow("another location's application under the cleaned reference: both stand")
         << zwsp << QStringLiteral("R-1") << QStringLiteral("M 2 REF-1")
         << QStringLiteral("L 1 REF-1,M 2 REF-1|staff REF-1|status REF-1|file L REF-1|R-1 1|event R-1");
@@ -1102,8 +1104,9 @@ void TestSchema::keysStoredUnreadableAreCleanedByTheUpgrade_data()
         << QStringLiteral("be one: 'VEK/1\u200b' (contractor 1) and 'vek/1' (contractor 2)");
     QTest::newRow("a reference mixing alphabets: refused, naming it")
         << QStringLiteral("R\u0415F-1") << QStringLiteral("R-1") << QString()
-        << QStringLiteral("hold what no window takes: the application 'R\u0415F-1' at L (contractor 1, serial 1): "
-                          "its reference number \"R\u0415F-1\" mixes Latin letters with Cyrillic ones");
+        << QStringLiteral(
+               "hold what no window takes: the application 'R\u0415F-1' at L (contractor 1, serial 1): "
+               "its reference number \"R\u0415F-1\" mixes Latin letters with Cyrillic ones");
     QTest::newRow("a number of an invisible character alone: refused, naming it")
         << QStringLiteral("REF-1") << QStringLiteral("\u200b") << QString()
         << QStringLiteral("the registration number '\u200b' of contractor 1: it is blank: it names nothing.");
@@ -1134,13 +1137,15 @@ void TestSchema::keysStoredUnreadableAreCleanedByTheUpgrade()
             "INSERT INTO regFUStaff (npSno, cpLocCode, npCtrId, vfkRefNo, nfkApplID, vStaffName) VALUES "
             "(1, 'L', 1, ?, 11, 'Site Agent')"),
         {reference});
-    run(QStringLiteral("INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
-                       "dStatus_date, vDocRefNo) VALUES ('L', 1, 11, 1, 15, '2024-03-01', ?)"),
+    run(QStringLiteral(
+            "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
+            "dStatus_date, vDocRefNo) VALUES ('L', 1, 11, 1, 15, '2024-03-01', ?)"),
         {reference});
     run(QStringLiteral("INSERT INTO regFileMvmtDtls (cpLocCode, vRefNo) VALUES ('L', ?)"), {reference});
     run(entry, {number, 1});
-    run(QStringLiteral("INSERT INTO regCtrStatuses (cpLocCode, npCtrId, vpRegNoId, npCtrStatusID, dStatus_date) "
-                       "VALUES ('L', 1, ?, 15, '2024-03-02')"),
+    run(QStringLiteral(
+            "INSERT INTO regCtrStatuses (cpLocCode, npCtrId, vpRegNoId, npCtrStatusID, dStatus_date) "
+            "VALUES ('L', 1, ?, 15, '2024-03-02')"),
         {number});
     const QStringList o = other.split(u' ');
     if (o.value(0) == QLatin1String("number"))
@@ -1150,11 +1155,15 @@ void TestSchema::keysStoredUnreadableAreCleanedByTheUpgrade()
     const auto office = [&cn] {
         return cn
             .scalar(QStringLiteral(
-                "SELECT concat_ws('|', (SELECT string_agg(cpLocCode || ' ' || npCtrId || ' ' || vCtrRefNo, ',' "
+                "SELECT concat_ws('|', (SELECT string_agg(cpLocCode || ' ' || npCtrId || ' ' || vCtrRefNo, "
+                "',' "
                 "ORDER BY cpLocCode) FROM regProcessing), (SELECT 'staff ' || vfkRefNo FROM regFUStaff), "
-                "(SELECT 'status ' || vDocRefNo FROM regAppStatuses), (SELECT string_agg('file ' || cpLocCode "
-                "|| ' ' || vRefNo, ',') FROM regFileMvmtDtls), (SELECT string_agg(vpRegNoId || ' ' || npCtrId, ',' "
-                "ORDER BY npCtrId) FROM regContractors), (SELECT 'event ' || vpRegNoId FROM regCtrStatuses))"))
+                "(SELECT 'status ' || vDocRefNo FROM regAppStatuses), (SELECT string_agg('file ' || "
+                "cpLocCode "
+                "|| ' ' || vRefNo, ',') FROM regFileMvmtDtls), (SELECT string_agg(vpRegNoId || ' ' || "
+                "npCtrId, ',' "
+                "ORDER BY npCtrId) FROM regContractors), (SELECT 'event ' || vpRegNoId FROM "
+                "regCtrStatuses))"))
             .toString();
     };
     const QString before = office();

@@ -358,11 +358,13 @@ private slots:
         const QString number = keytext::kRegistrationNumber;
         QTest::newRow("a number ending with a zero-width space")
             << QStringLiteral("txtChgRegNo") << QStringLiteral("R-200\u200b")
-            << keytext::kInvisible.arg(number, QStringLiteral("200B"), keytext::kAfter.arg(QStringLiteral("R-200")))
+            << keytext::kInvisible.arg(number, QStringLiteral("200B"),
+                                       keytext::kAfter.arg(QStringLiteral("R-200")))
             << QString();
         QTest::newRow("a number with a soft hyphen")
             << QStringLiteral("txtChgRegNo") << QStringLiteral("R\u00ad200")
-            << keytext::kInvisible.arg(number, QStringLiteral("00AD"), keytext::kAfter.arg(QStringLiteral("R")))
+            << keytext::kInvisible.arg(number, QStringLiteral("00AD"),
+                                       keytext::kAfter.arg(QStringLiteral("R")))
             << QString();
         QTest::newRow("a number with a Cyrillic letter")
             << QStringLiteral("txtChgRegNo") << QStringLiteral("\u0420-200-R")
@@ -418,7 +420,8 @@ private slots:
         m_messages->answer(vb::Yes);
         w.cmdSave->click();
         QCOMPARE(m_messages->texts().constLast(), changeinfo::kChanged);
-        QCOMPARE(sql(QStringLiteral("SELECT vpRegNoId FROM regContractors WHERE npCtrId = 7")).toString(), shown);
+        QCOMPARE(sql(QStringLiteral("SELECT vpRegNoId FROM regContractors WHERE npCtrId = 7")).toString(),
+                 shown);
     }
 
     // The registration number is open only where the save writes it, for a registered contractor:

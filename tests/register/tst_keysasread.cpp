@@ -62,12 +62,13 @@ private slots:
         refused("a zero-width joiner", QStringLiteral("PFour\u200d/0042/2004"), QStringLiteral("200D"),
                 QStringLiteral("PFour"));
         refused("a word joiner", kRef + u'\u2060', QStringLiteral("2060"), kRef);
-        refused("a zero-width no-break space", QStringLiteral("PFour/\ufeff0042/2004"), QStringLiteral("FEFF"),
-                QStringLiteral("PFour/"));
+        refused("a zero-width no-break space", QStringLiteral("PFour/\ufeff0042/2004"),
+                QStringLiteral("FEFF"), QStringLiteral("PFour/"));
         refused("a soft hyphen", QStringLiteral("PFour/0042\u00ad/2004"), QStringLiteral("00AD"),
                 QStringLiteral("PFour/0042"));
         refused("a Mongolian vowel separator", kRef + u'\u180e', QStringLiteral("180E"), kRef);
-        refused("a tab within", QStringLiteral("PFour\t0042/2004"), QStringLiteral("0009"), QStringLiteral("PFour"));
+        refused("a tab within", QStringLiteral("PFour\t0042/2004"), QStringLiteral("0009"),
+                QStringLiteral("PFour"));
         refused("a line separator within", QStringLiteral("PFour\u2028/0042"), QStringLiteral("2028"),
                 QStringLiteral("PFour"));
         refused("a private-use character", QStringLiteral("PFour/\ue000"), QStringLiteral("E000"),
@@ -97,10 +98,12 @@ private slots:
             << QStringLiteral("\u00c9LAN-1/\u0130") << QStringLiteral("\u00c9LAN-1/\u0130")
             << QStringLiteral("\u00e9lan-1/i\u0307") << QString();
         QTest::newRow("a Greek key, its final sigma folded as the other")
-            << QStringLiteral("\u03a3\u039f\u03a6\u0399\u0391\u03a3-1") << QStringLiteral("\u03a3\u039f\u03a6\u0399\u0391\u03a3-1")
+            << QStringLiteral("\u03a3\u039f\u03a6\u0399\u0391\u03a3-1")
+            << QStringLiteral("\u03a3\u039f\u03a6\u0399\u0391\u03a3-1")
             << QStringLiteral("\u03c3\u03bf\u03c6\u03b9\u03b1\u03c3-1") << QString();
-        QTest::newRow("a Cyrillic key") << QStringLiteral("\u0416\u041a-7") << QStringLiteral("\u0416\u041a-7")
-                                        << QStringLiteral("\u0436\u043a-7") << QString();
+        QTest::newRow("a Cyrillic key")
+            << QStringLiteral("\u0416\u041a-7") << QStringLiteral("\u0416\u041a-7")
+            << QStringLiteral("\u0436\u043a-7") << QString();
     }
     void aKeyIsOneTextAsAClerkReadsIt()
     {
@@ -118,7 +121,8 @@ private slots:
         QCOMPARE(sql(QStringLiteral("SELECT vek_reference_key(?)"), {typed}).toString(), foldedKey(typed));
         if (currentEngine() != Engine::PostgreSQL)
             return;
-        QCOMPARE(sql(QStringLiteral("SELECT vek_reference_trimmed(?)"), {typed}).toString(), storedKey(typed));
+        QCOMPARE(sql(QStringLiteral("SELECT vek_reference_trimmed(?)"), {typed}).toString(),
+                 storedKey(typed));
         QCOMPARE(sql(QStringLiteral("SELECT vek_key_refusal(?, ?)"), {keytext::kReference, typed}).toString(),
                  refusal);
     }
@@ -134,13 +138,17 @@ private slots:
         // for them.
         QList<QPair<char32_t, char32_t>> spans{{1, 0xd7ff}, {0xe000, 0x3ffff}, {0xe0000, 0xe0fff}};
         for (char32_t plane : {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16})
-            spans << qMakePair(plane << 16, plane << 16) << qMakePair((plane << 16) | 0xfffd, (plane << 16) | 0xffff);
+            spans << qMakePair(plane << 16, plane << 16)
+                  << qMakePair((plane << 16) | 0xfffd, (plane << 16) | 0xffff);
         const QString latin = QStringLiteral("a");
         const QString cyrillic = QStringLiteral("\u0434");
         QStringList program;
         QString spanSql;
         for (const auto& [first, last] : spans) {
-            spanSql += QStringLiteral("%1(%2, %3)").arg(spanSql.isEmpty() ? QString() : QStringLiteral(", ")).arg(first).arg(last);
+            spanSql += QStringLiteral("%1(%2, %3)")
+                           .arg(spanSql.isEmpty() ? QString() : QStringLiteral(", "))
+                           .arg(first)
+                           .arg(last);
             for (char32_t c = first; c <= last; ++c) {
                 const QString one = QStringView(QChar::fromUcs4(c)).toString();
                 QStringList facts;
@@ -162,23 +170,32 @@ private slots:
         // The same facts, each as the server's functions give it, in one statement over every character.
         QSqlQuery q(cnVEK().database());
         DbError e;
-        QVERIFY2(cnVEK().exec(q, QStringLiteral(
-            "WITH c AS MATERIALIZED (SELECT n, t, vek_reference_trimmed(t) AS s, vek_reference_key(t) AS k"
-            "   FROM (SELECT n, chr(n) AS t FROM (VALUES %1) s(first, last), generate_series(s.first, s.last) n"
-            "         WHERE n NOT BETWEEN 55296 AND 57343) o),"
-            " a AS MATERIALIZED (SELECT c.*, c.s = '' OR (vek_key_refused_at(c.s) = 0 AND vek_key_mixed_at(c.s) = 0)"
-            "   AS alone FROM c)"
-            " SELECT a.n, concat_ws(',', CASE WHEN NOT a.alone THEN 'refused' END,"
-            "  CASE WHEN a.alone AND vek_key_mixed_at(vek_reference_trimmed('a' || a.t)) > 0 THEN 'beside Latin' END,"
-            "  CASE WHEN a.alone AND vek_key_mixed_at(vek_reference_trimmed(a.t || ?)) > 0 THEN 'beside Cyrillic' END,"
-            "  CASE WHEN a.s <> a.t THEN 'stored ' || a.s END, CASE WHEN a.k <> a.t THEN 'key ' || a.k END)"
-            " FROM a ORDER BY a.n").arg(spanSql),
-                              {cyrillic}, &e),
+        QVERIFY2(cnVEK().exec(
+                     q,
+                     QStringLiteral("WITH c AS MATERIALIZED (SELECT n, t, vek_reference_trimmed(t) AS s, "
+                                    "vek_reference_key(t) AS k"
+                                    "   FROM (SELECT n, chr(n) AS t FROM (VALUES %1) s(first, last), "
+                                    "generate_series(s.first, s.last) n"
+                                    "         WHERE n NOT BETWEEN 55296 AND 57343) o),"
+                                    " a AS MATERIALIZED (SELECT c.*, c.s = '' OR (vek_key_refused_at(c.s) = "
+                                    "0 AND vek_key_mixed_at(c.s) = 0)"
+                                    "   AS alone FROM c)"
+                                    " SELECT a.n, concat_ws(',', CASE WHEN NOT a.alone THEN 'refused' END,"
+                                    "  CASE WHEN a.alone AND vek_key_mixed_at(vek_reference_trimmed('a' || "
+                                    "a.t)) > 0 THEN 'beside Latin' END,"
+                                    "  CASE WHEN a.alone AND vek_key_mixed_at(vek_reference_trimmed(a.t || "
+                                    "?)) > 0 THEN 'beside Cyrillic' END,"
+                                    "  CASE WHEN a.s <> a.t THEN 'stored ' || a.s END, CASE WHEN a.k <> a.t "
+                                    "THEN 'key ' || a.k END)"
+                                    " FROM a ORDER BY a.n")
+                         .arg(spanSql),
+                     {cyrillic}, &e),
                  qPrintable(e.message()));
         QStringList server;
         while (q.next())
             if (!q.value(1).toString().isEmpty())
-                server << QStringLiteral("%1 %2").arg(q.value(0).toLongLong(), 0, 16).arg(q.value(1).toString());
+                server
+                    << QStringLiteral("%1 %2").arg(q.value(0).toLongLong(), 0, 16).arg(q.value(1).toString());
         QStringList differences;
         const QSet<QString> inProgram(program.cbegin(), program.cend());
         const QSet<QString> inServer(server.cbegin(), server.cend());
@@ -201,20 +218,22 @@ private slots:
             QSKIP("the office server's functions");
         QSqlQuery q(cnVEK().database());
         DbError e;
-        QVERIFY2(cnVEK().exec(q, QStringLiteral(
-                                     "EXPLAIN (VERBOSE) SELECT vek_reference_key(vCtrRefNo::text), "
-                                     "vek_reference_trimmed(vCtrRefNo::text), vek_key_refused_at(vCtrRefNo::text), "
-                                     "vek_key_mixed_at(vCtrRefNo::text) FROM regProcessing")),
+        QVERIFY2(cnVEK().exec(
+                     q, QStringLiteral(
+                            "EXPLAIN (VERBOSE) SELECT vek_reference_key(vCtrRefNo::text), "
+                            "vek_reference_trimmed(vCtrRefNo::text), vek_key_refused_at(vCtrRefNo::text), "
+                            "vek_key_mixed_at(vCtrRefNo::text) FROM regProcessing")),
                  qPrintable(e.message()));
         QString plan;
         while (q.next())
             plan += q.value(0).toString() + u'\n';
         QVERIFY2(!plan.contains(QLatin1String("vek_")), qPrintable(plan));
-        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM pg_proc WHERE proname IN ('vek_reference_key', "
-                                       "'vek_reference_trimmed', 'vek_key_refused_at', 'vek_key_mixed_at') "
-                                       "AND pronamespace = current_schema()::regnamespace AND proconfig IS NULL "
-                                       "AND prosqlbody IS NOT NULL")),
-                 4);
+        QCOMPARE(
+            number(QStringLiteral("SELECT COUNT(*) FROM pg_proc WHERE proname IN ('vek_reference_key', "
+                                  "'vek_reference_trimmed', 'vek_key_refused_at', 'vek_key_mixed_at') "
+                                  "AND pronamespace = current_schema()::regnamespace AND proconfig IS NULL "
+                                  "AND prosqlbody IS NOT NULL")),
+            4);
     }
 
     // A clerk's own statements (psql) store no key the windows would refuse: the server folds, trims
@@ -227,8 +246,8 @@ private slots:
         QTest::addColumn<QString>("after"); // outcome()
         const QString ref = keytext::kReference;
         const QString num = keytext::kRegistrationNumber;
-        const auto row = [](const char* name, const char* column, const QString& written, const QString& after,
-                            bool cLocale = false) {
+        const auto row = [](const char* name, const char* column, const QString& written,
+                            const QString& after, bool cLocale = false) {
             QTest::newRow(name) << QString::fromLatin1(column) << written << cLocale << after;
         };
         row("a reference with a zero-width space", "reference", kRef + u'\u200b',
@@ -246,20 +265,22 @@ private slots:
         row("a reference with a Mongolian vowel separator", "reference", kRef + u'\u180e',
             outcome(false, invisible(ref, QStringLiteral("180E"), kRef)));
         row("a reference with a Cyrillic letter", "reference", QStringLiteral("PF\u043eur/0042/2004"),
-            outcome(false, keytext::kMixed.arg(ref, QStringLiteral("PF\u043eur/0042/2004"),
-                                               QStringLiteral("Cyrillic"), QStringLiteral("\u043e"),
-                                               QStringLiteral("043E"), keytext::kAfter.arg(QStringLiteral("PF")))));
+            outcome(false,
+                    keytext::kMixed.arg(ref, QStringLiteral("PF\u043eur/0042/2004"),
+                                        QStringLiteral("Cyrillic"), QStringLiteral("\u043e"),
+                                        QStringLiteral("043E"), keytext::kAfter.arg(QStringLiteral("PF")))));
         row("a reference in fullwidth letters", "reference", QStringLiteral("\uff30\uff26our/0042/2004"),
             outcome(true, kRef));
         row("a reference with a hyphen U+2010", "reference", QStringLiteral("PFour\u20100042/2004"),
             outcome(true, QStringLiteral("PFour-0042/2004")));
         row("a reference with a minus sign", "reference", QStringLiteral("PFour\u22120042/2004"),
             outcome(true, QStringLiteral("PFour-0042/2004")));
-        row("a reference of blanks only", "reference", QStringLiteral("   "), outcome(false, keytext::kBlank.arg(ref)));
+        row("a reference of blanks only", "reference", QStringLiteral("   "),
+            outcome(false, keytext::kBlank.arg(ref)));
         row("a registration number with a blank at its end", "number", QStringLiteral("VEK/2013/00002 "),
             outcome(true, QStringLiteral("VEK/2013/00002")));
-        row("a registration number with a no-break space at its end", "number", QStringLiteral("VEK/2013/00002\u00a0"),
-            outcome(true, QStringLiteral("VEK/2013/00002")));
+        row("a registration number with a no-break space at its end", "number",
+            QStringLiteral("VEK/2013/00002\u00a0"), outcome(true, QStringLiteral("VEK/2013/00002")));
         row("a registration number with a zero-width space", "number", QStringLiteral("VEK/2013/00002\u200b"),
             outcome(false, invisible(num, QStringLiteral("200B"), QStringLiteral("VEK/2013/00002"))));
         row("a registration number of blanks only", "number", QStringLiteral(" \u00a0 "),
@@ -267,7 +288,10 @@ private slots:
         row("another firm's number in other letters", "number", QStringLiteral("\u00e9lan/2013/1"),
             outcome(false, QStringLiteral("ux_regcontractors_number_key")), true);
         row("another location's reference in other letters", "reference", QStringLiteral("\u00e9lan-1"),
-            outcome(false, QStringLiteral("The reference \u00e9lan-1 names the application of \"Acme Builders\" at LOC2 already")),
+            outcome(
+                false,
+                QStringLiteral(
+                    "The reference \u00e9lan-1 names the application of \"Acme Builders\" at LOC2 already")),
             true);
     }
     void aClerkStoresNoKeyTheWindowsWouldRefuse()
@@ -290,10 +314,12 @@ private slots:
         addApplication(QStringLiteral("LOC2"), 8, 1, QStringLiteral("\u00c9LAN-1"));
         addRegister(QStringLiteral("\u00c9LAN/2013/1"), 8, QStringLiteral("LOC2"));
         const bool reference = column == QLatin1String("reference");
-        const QString write = reference ? QStringLiteral("UPDATE regProcessing SET vCtrRefNo = ? WHERE npCtrId = 7")
-                                        : QStringLiteral("UPDATE regContractors SET vpRegNoId = ? WHERE npCtrId = 7");
-        const QString read = reference ? QStringLiteral("SELECT vCtrRefNo FROM regProcessing WHERE npCtrId = 7")
-                                       : QStringLiteral("SELECT vpRegNoId FROM regContractors WHERE npCtrId = 7");
+        const QString write =
+            reference ? QStringLiteral("UPDATE regProcessing SET vCtrRefNo = ? WHERE npCtrId = 7")
+                      : QStringLiteral("UPDATE regContractors SET vpRegNoId = ? WHERE npCtrId = 7");
+        const QString read = reference
+                                 ? QStringLiteral("SELECT vCtrRefNo FROM regProcessing WHERE npCtrId = 7")
+                                 : QStringLiteral("SELECT vpRegNoId FROM regContractors WHERE npCtrId = 7");
         const QString before = sql(read).toString();
         DbError e;
         const bool stored = cnVEK().exec(write, {written}, &e);
@@ -319,13 +345,15 @@ private slots:
         const QString num = keytext::kRegistrationNumber;
         QTest::newRow("a new number ending with a zero-width space")
             << QStringLiteral("R-100") << QStringLiteral("VEK/2013/00002\u200b")
-            << renametext::kNumberRefused.arg(invisible(num, QStringLiteral("200B"), QStringLiteral("VEK/2013/00002")))
+            << renametext::kNumberRefused.arg(
+                   invisible(num, QStringLiteral("200B"), QStringLiteral("VEK/2013/00002")))
             << QStringLiteral("R-100");
         QTest::newRow("a new number with a Cyrillic letter")
             << QStringLiteral("R-100") << QStringLiteral("V\u0415K/2013/00002")
-            << renametext::kNumberRefused.arg(keytext::kMixed.arg(num, QStringLiteral("V\u0415K/2013/00002"),
-                                                                  QStringLiteral("Cyrillic"), QStringLiteral("\u0415"),
-                                                                  QStringLiteral("0415"), keytext::kAfter.arg(QStringLiteral("V"))))
+            << renametext::kNumberRefused.arg(
+                   keytext::kMixed.arg(num, QStringLiteral("V\u0415K/2013/00002"), QStringLiteral("Cyrillic"),
+                                       QStringLiteral("\u0415"), QStringLiteral("0415"),
+                                       keytext::kAfter.arg(QStringLiteral("V"))))
             << QStringLiteral("R-100");
         QTest::newRow("a new number in fullwidth forms, padded")
             << QStringLiteral("R-100") << QStringLiteral(" \uff36EK/2013/00002\u3000") << QString()
@@ -347,8 +375,9 @@ private slots:
         sql(QStringLiteral("UPDATE regProcessing SET nClassApproved = ? WHERE npCtrId = 7"), {kClassFour});
         addRegister(stored, 7);
         // The contractor's status event under his number as the register holds it.
-        sql(QStringLiteral("INSERT INTO regCtrStatuses (cpLocCode, npCtrId, vpRegNoId, npCtrStatusID, dStatus_date) "
-                           "SELECT 'LOC1', 7, vpRegNoId, 15, '2024-03-02' FROM regContractors WHERE npCtrId = 7"));
+        sql(QStringLiteral(
+            "INSERT INTO regCtrStatuses (cpLocCode, npCtrId, vpRegNoId, npCtrStatusID, dStatus_date) "
+            "SELECT 'LOC1', 7, vpRegNoId, 15, '2024-03-02' FROM regContractors WHERE npCtrId = 7"));
         const std::optional<LoadedBasicInfo> read = ChangeInfoStore(cnVEK()).search(kRef);
         QVERIFY(read);
         QVERIFY(read->registered);
@@ -367,14 +396,17 @@ private slots:
         info.registerRead = read->registerRead;
         info.profileRead = read->profileRead;
         info.userId = m_user;
-        const QString numberBefore = sql(QStringLiteral("SELECT vpRegNoId FROM regContractors WHERE npCtrId = 7")).toString();
+        const QString numberBefore =
+            sql(QStringLiteral("SELECT vpRegNoId FROM regContractors WHERE npCtrId = 7")).toString();
         const RenameResult r = RenameReferenceNo(cnVEK()).save(info);
         QVERIFY2(!r.error.isError(), qPrintable(r.error.message()));
         QCOMPARE(r.message, refusal);
         QCOMPARE(r.ok, refusal.isEmpty());
-        const QString number = sql(QStringLiteral("SELECT vpRegNoId FROM regContractors WHERE npCtrId = 7")).toString();
+        const QString number =
+            sql(QStringLiteral("SELECT vpRegNoId FROM regContractors WHERE npCtrId = 7")).toString();
         QCOMPARE(number, refusal.isEmpty() ? saved : numberBefore);
-        QCOMPARE(sql(QStringLiteral("SELECT vpRegNoId FROM regCtrStatuses WHERE npCtrId = 7")).toString(), number);
+        QCOMPARE(sql(QStringLiteral("SELECT vpRegNoId FROM regCtrStatuses WHERE npCtrId = 7")).toString(),
+                 number);
     }
 
 private:

@@ -781,8 +781,8 @@ QStringList withReferringTables(const QStringList& tables)
 bool resetPgDatabase(Connection& cn, bool serverUsers = false)
 {
     State& s = state();
-    if (s.currentPgDb.isEmpty() || s.pgOfItsOwn || !s.pgPlan || cn.transactionDepth() > 0 || cn.transactionLost() ||
-        (s.currentPgDb == serverUsersDatabaseName()) != serverUsers)
+    if (s.currentPgDb.isEmpty() || s.pgOfItsOwn || !s.pgPlan || cn.transactionDepth() > 0 ||
+        cn.transactionLost() || (s.currentPgDb == serverUsersDatabaseName()) != serverUsers)
         return false;
     if (!cn.isOpen() || !(cn.dataSource() == s.pgSource)) {
         cn.close();

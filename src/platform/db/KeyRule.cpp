@@ -32,7 +32,8 @@ bool latinLetter(char32_t c)
 
 bool greekOrCyrillicLetter(char32_t c)
 {
-    return QChar::isLetter(c) && (QChar::script(c) == QChar::Script_Greek || QChar::script(c) == QChar::Script_Cyrillic);
+    return QChar::isLetter(c) &&
+           (QChar::script(c) == QChar::Script_Greek || QChar::script(c) == QChar::Script_Cyrillic);
 }
 
 QString codePoint(char32_t c)
@@ -125,9 +126,9 @@ bool addSqliteKeyFunctions(const QSqlDatabase& db)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return false;
     sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
-    return connection && sqlite3_create_function_v2(connection, "vek_reference_key", 1,
-                                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                                    &sqliteFoldedKey, nullptr, nullptr, nullptr) == SQLITE_OK;
+    return connection &&
+           sqlite3_create_function_v2(connection, "vek_reference_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                      nullptr, &sqliteFoldedKey, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 } // namespace vek
