@@ -29,7 +29,10 @@
 --     number; the owner renames one of them and upgrades again.
 
 --@postgresql
-DROP INDEX ix_regprocessing_reference_key;
+DROP INDEX IF EXISTS ix_regprocessing_reference_key;
+
+--@postgresql
+DROP INDEX IF EXISTS ux_regcontractors_number_key;
 
 --@postgresql
 CREATE OR REPLACE FUNCTION vek_reference_trimmed(reference text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
@@ -48,7 +51,7 @@ RETURN CASE WHEN pg_catalog.octet_length(reference) = pg_catalog.length(referenc
         U&'\03C2', U&'\03C3') COLLATE pg_catalog."default" END;
 
 --@postgresql
-CREATE FUNCTION vek_key_refused_at(key text) RETURNS integer LANGUAGE sql IMMUTABLE PARALLEL SAFE
+CREATE OR REPLACE FUNCTION vek_key_refused_at(key text) RETURNS integer LANGUAGE sql IMMUTABLE PARALLEL SAFE
 RETURN CASE WHEN pg_catalog.octet_length(key) = pg_catalog.length(key)
     THEN pg_catalog.regexp_instr(key, '[\u0001-\u001F\u007F]')
     ELSE pg_catalog.regexp_instr(key, '[\u0001-\u001F\u007F-\u009F\u00AD\u0378-\u0379\u0380-\u0383\u038B\u038D\u03A2\u0530\u0557-\u0558'
@@ -153,7 +156,7 @@ RETURN CASE WHEN pg_catalog.octet_length(key) = pg_catalog.length(key)
         || '\U0002FA1E-\U0002FFFF\U0003134B-\U000E00FF\U000E01F0-\U0010FFFF]') END;
 
 --@postgresql
-CREATE FUNCTION vek_key_mixed_at(key text) RETURNS integer LANGUAGE sql IMMUTABLE PARALLEL SAFE
+CREATE OR REPLACE FUNCTION vek_key_mixed_at(key text) RETURNS integer LANGUAGE sql IMMUTABLE PARALLEL SAFE
 RETURN CASE WHEN pg_catalog.octet_length(key) = pg_catalog.length(key) THEN 0
     WHEN pg_catalog.regexp_instr(key, '[\u0041-\u005A\u0061-\u007A\u00AA\u00BA\u00C0-\u00D6\u00D8-\u00F6\u00F8-\u02B8\u02E0-\u02E4\u1D00-\u1D25'
         || '\u1D2C-\u1D5C\u1D62-\u1D65\u1D6B-\u1D77\u1D79-\u1DBE\u1E00-\u1EFF\u2071\u207F\u2090-\u209C\u212A-\u212B'
@@ -167,7 +170,7 @@ RETURN CASE WHEN pg_catalog.octet_length(key) = pg_catalog.length(key) THEN 0
         || '\u1FE0-\u1FEC\u1FF2-\u1FF4\u1FF6-\u1FFC\u2126\uA640-\uA66E\uA67F-\uA69D\uAB65]') END;
 
 --@postgresql
-CREATE FUNCTION vek_key_refusal(what text, reference text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+CREATE OR REPLACE FUNCTION vek_key_refusal(what text, reference text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
 RETURN (SELECT CASE
         WHEN k.key = '' THEN pg_catalog.format('%s is blank: it names nothing.', what)
         WHEN k.refused > 0 THEN pg_catalog.format(
@@ -192,7 +195,7 @@ RETURN (SELECT CASE
 
 -- A key as the upgrade cleans it: stored, without the invisible format characters (Unicode Cf).
 --@postgresql
-CREATE FUNCTION vek_key_cleaned(stored text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+CREATE OR REPLACE FUNCTION vek_key_cleaned(stored text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
 RETURN vek_reference_trimmed(CASE WHEN pg_catalog.octet_length(stored) = pg_catalog.length(stored) THEN stored
     ELSE pg_catalog.regexp_replace(stored, '[\u00AD\u0600-\u0605\u061C\u06DD\u070F\u0890-\u0891\u08E2\u180E\u200B-\u200F\u202A-\u202E\u2060-\u2064'
         || '\u2066-\u206F\uFEFF\uFFF9-\uFFFB\U000110BD\U000110CD\U00013430-\U00013438\U0001BCA0-\U0001BCA3'
@@ -287,7 +290,7 @@ SET CONSTRAINTS ALL DEFERRED;
 
 -- An application's reference and a registration number, stored as the rule gives them, or refused.
 --@postgresql
-CREATE FUNCTION vek_key_stored() RETURNS trigger LANGUAGE plpgsql AS '
+CREATE OR REPLACE FUNCTION vek_key_stored() RETURNS trigger LANGUAGE plpgsql AS '
 DECLARE
     stored text;
 BEGIN
@@ -320,7 +323,10 @@ END';
 DROP TRIGGER vek_reference_stored_trimmed ON regProcessing;
 
 --@postgresql
-DROP FUNCTION vek_reference_stored_trimmed();
+DROP FUNCTION IF EXISTS vek_reference_stored_trimmed();
+
+--@postgresql
+DROP TRIGGER IF EXISTS vek_number_stored_trimmed ON regContractors;
 
 --@postgresql
 CREATE TRIGGER vek_reference_stored_trimmed BEFORE INSERT OR UPDATE OF vCtrRefNo ON regProcessing
