@@ -1,10 +1,15 @@
+#include "EveryWindow.h"
 #include "TestSupport.h"
 #include "platform/db/KeyRule.h"
 #include "register/ChangeInfo.h"
 #include "shell/ApplicationLock.h"
 #include "shell/VEKDatEnv.h"
+#include "shell/WindowRegistry.h"
 #include "tests/register/RegisterFixture.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QSqlQuery>
 
 using namespace vek;
@@ -407,6 +412,52 @@ private slots:
         QCOMPARE(number, refusal.isEmpty() ? saved : numberBefore);
         QCOMPARE(sql(QStringLiteral("SELECT vpRegNoId FROM regCtrStatuses WHERE npCtrId = 7")).toString(),
                  number);
+    }
+
+    // Every box of a window that takes a key refuses a paste that brings a character a clerk cannot
+    // see, in the rule's words, and keeps what it held: the search or the save then meets the key as
+    // he reads it.
+    void everyBoxOfAKeyRefusesWhatAClerkCannotSee_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("what");
+        const auto row = [](const char* window, const char* box, const QString& what) {
+            QTest::addRow("%s.%s", window, box)
+                << QString::fromLatin1(window) << QString::fromLatin1(box) << what;
+        };
+        row("frmReceiveApplForm", "txtRecptno", keytext::kReceiptNumber);
+        row("frmFstRegUpgrdApplicantDetails", "txtRefNo", keytext::kReference);
+        row("frmTempRegApplicantDetails", "txtRefNo", keytext::kReference);
+        row("frmPersonalBioData", "txtRefNo", keytext::kReference);
+        row("frmInspectionDetails", "txtRefNo", keytext::kReference);
+        row("frmCheckListEntry", "txtRefNo", keytext::kReference);
+        row("frmFileMovementReg", "txtRefNo", keytext::kReference);
+        row("frmChangeInfo", "txtRefNo", keytext::kReference);
+        row("frmTransCtrDet", "txtRefNo", keytext::kReference);
+        row("frmTransCtrDet", "txtTransRefNo", keytext::kReference);
+    }
+    void everyBoxOfAKeyRefusesWhatAClerkCannotSee()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, box);
+        QFETCH(QString, what);
+        everyWindowName();
+        Messages boxes;
+        const std::unique_ptr<QWidget> w(windowFactory(window)());
+        QVERIFY(w);
+        w->show();
+        auto* target = w->findChild<QLineEdit*>(box);
+        QVERIFY(target);
+        QVERIFY2(target->isEnabled() && !target->isReadOnly(),
+                 qPrintable(box + QStringLiteral(" is closed")));
+        target->setFocus();
+        target->setText(QStringLiteral("X"));
+        target->selectAll();
+        QApplication::clipboard()->setText(kRef + u'\u200b');
+        QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(boxes.texts(), QStringList{invisible(what, QStringLiteral("200B"), kRef)});
+        QCOMPARE(target->text(), QStringLiteral("X"));
     }
 
 private:

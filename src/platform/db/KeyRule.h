@@ -25,6 +25,7 @@ namespace keytext {
 // What the words of a refusal name.
 inline const QString kReference = QStringLiteral("The reference number");
 inline const QString kRegistrationNumber = QStringLiteral("The registration number");
+inline const QString kReceiptNumber = QStringLiteral("The receipt number");
 // %1 what is refused (kReference, kRegistrationNumber).
 inline const QString kBlank = QStringLiteral("%1 is blank: it names nothing.");
 // %1 what, %2 the character's code point (U+200B), %3 where it stands (kAtStart, kAfter).
