@@ -21,16 +21,22 @@
 
 -- Both are SQL of one expression, bound when they are made (every name they use is resolved then,
 -- none when they run) and fixed to no search_path, so that the planner inlines them into the
--- statement that calls them: the index below and 0422's check over every application cost about a
--- microsecond a row.
+-- statement that calls them; a reference of ASCII characters alone takes the short way (its blanks
+-- are ASCII, its letters fold by the "C" rules in every locale). The index below and 0422's check
+-- over every application cost well under a microsecond a row.
 --@postgresql
-CREATE FUNCTION vek_reference_trimmed(reference text) RETURNS text LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
-RETURN pg_catalog.btrim(reference, U&'\0009\000A\000B\000C\000D\0020\0085\00A0\1680\2000\2001\2002\2003\2004\2005\2006'
-    || U&'\2007\2008\2009\200A\2028\2029\202F\205F\3000');
+CREATE FUNCTION vek_reference_trimmed(reference text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+RETURN CASE WHEN pg_catalog.octet_length(reference) = pg_catalog.length(reference)
+    THEN pg_catalog.btrim(reference, U&'\0009\000A\000B\000C\000D\0020')
+    ELSE pg_catalog.btrim(reference, U&'\0009\000A\000B\000C\000D\0020\0085\00A0\1680\2000\2001\2002\2003\2004'
+        || U&'\2005\2006\2007\2008\2009\200A\2028\2029\202F\205F\3000') END;
 
 --@postgresql
-CREATE FUNCTION vek_reference_key(reference text) RETURNS text LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
-RETURN pg_catalog.lower(vek_reference_trimmed(reference));
+CREATE FUNCTION vek_reference_key(reference text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+RETURN CASE WHEN pg_catalog.octet_length(reference) = pg_catalog.length(reference)
+    THEN pg_catalog.lower(pg_catalog.btrim(reference, U&'\0009\000A\000B\000C\000D\0020') COLLATE pg_catalog."C")
+        COLLATE pg_catalog."default"
+    ELSE pg_catalog.lower(vek_reference_trimmed(reference)) COLLATE pg_catalog."default" END;
 
 --@postgresql
 CREATE INDEX ix_regprocessing_reference_key ON regProcessing (vek_reference_key(vCtrRefNo::text));

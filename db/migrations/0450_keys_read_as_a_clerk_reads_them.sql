@@ -196,56 +196,78 @@ RETURN (SELECT CASE
 -- A key as the upgrade cleans it: stored, without the invisible format characters (Unicode Cf).
 --@postgresql
 CREATE OR REPLACE FUNCTION vek_key_cleaned(stored text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
-RETURN vek_reference_trimmed(CASE WHEN pg_catalog.octet_length(stored) = pg_catalog.length(stored) THEN stored
-    ELSE pg_catalog.regexp_replace(stored, '[\u00AD\u0600-\u0605\u061C\u06DD\u070F\u0890-\u0891\u08E2\u180E\u200B-\u200F\u202A-\u202E\u2060-\u2064'
+RETURN CASE WHEN pg_catalog.octet_length(stored) = pg_catalog.length(stored) THEN vek_reference_trimmed(stored)
+    ELSE vek_reference_trimmed(pg_catalog.regexp_replace(stored, '[\u00AD\u0600-\u0605\u061C\u06DD\u070F\u0890-\u0891\u08E2\u180E\u200B-\u200F\u202A-\u202E\u2060-\u2064'
         || '\u2066-\u206F\uFEFF\uFFF9-\uFFFB\U000110BD\U000110CD\U00013430-\U00013438\U0001BCA0-\U0001BCA3'
-        || '\U0001D173-\U0001D17A\U000E0001\U000E0020-\U000E007F]', '', 'g') END);
+        || '\U0001D173-\U0001D17A\U000E0001\U000E0020-\U000E007F]', '', 'g')) END;
 
 --@postgresql
 DO 'DECLARE
     refused text;
     clash text;
 BEGIN
+    -- Compiled to machine code first, a check over every application takes longer than it runs (0422).
+    PERFORM pg_catalog.set_config(''jit'', ''off'', true);
+    -- Each key is cleaned once (a table of the statement), and what the cleaned keys are asked is asked
+    -- of a value, which the planner inlines the functions into.
+    WITH a AS MATERIALIZED (
+        SELECT p.cpLocCode, p.npCtrId, p.npRegProcId, p.vCtrRefNo::text AS stored, vek_key_cleaned(p.vCtrRefNo::text) AS cleaned
+        FROM regProcessing p WHERE p.vCtrRefNo IS NOT NULL),
+    n AS MATERIALIZED (
+        SELECT r.npCtrId, r.vpRegNoId::text AS stored, vek_key_cleaned(r.vpRegNoId::text) AS cleaned FROM regContractors r)
     SELECT string_agg(r.words, ''; '' ORDER BY r.words) INTO refused FROM (
-        SELECT format(''the application %s at %s (contractor %s, serial %s): %s'', quote_literal(a.vCtrRefNo::text),
-                      a.cpLocCode, a.npCtrId, a.npRegProcId, vek_key_refusal(''its reference number'', a.cleaned)) AS words
-        FROM (SELECT p.*, vek_key_cleaned(p.vCtrRefNo::text) AS cleaned FROM regProcessing p
-              WHERE p.vCtrRefNo IS NOT NULL) a
-        WHERE a.cleaned = '''' OR vek_key_refused_at(a.cleaned) > 0 OR vek_key_mixed_at(a.cleaned) > 0
+        SELECT format(''the application %s at %s (contractor %s, serial %s): %s'', quote_literal(a.stored), a.cpLocCode,
+                      a.npCtrId, a.npRegProcId, vek_key_refusal(''its reference number'', a.cleaned)) AS words
+        FROM a WHERE a.cleaned = '''' OR vek_key_refused_at(a.cleaned) > 0 OR vek_key_mixed_at(a.cleaned) > 0
         UNION ALL
-        SELECT format(''the registration number %s of contractor %s: %s'', quote_literal(c.vpRegNoId::text),
-                      c.npCtrId, vek_key_refusal(''it'', c.cleaned))
-        FROM (SELECT r.*, vek_key_cleaned(r.vpRegNoId::text) AS cleaned FROM regContractors r) c
-        WHERE c.cleaned = '''' OR vek_key_refused_at(c.cleaned) > 0 OR vek_key_mixed_at(c.cleaned) > 0) r;
+        SELECT format(''the registration number %s of contractor %s: %s'', quote_literal(n.stored), n.npCtrId,
+                      vek_key_refusal(''it'', n.cleaned))
+        FROM n WHERE n.cleaned = '''' OR vek_key_refused_at(n.cleaned) > 0 OR vek_key_mixed_at(n.cleaned) > 0) r;
     IF refused IS NOT NULL THEN
         RAISE EXCEPTION ''Stored references or registration numbers hold what no window takes: %. Nothing was changed: rename each (its rows follow it) and upgrade again.'',
             refused USING ERRCODE = ''23514'';
     END IF;
 
+    -- Grouped by location and key first: the words are made for the groups that clash alone. Two rows
+    -- whose stored texts differ only in the case of ASCII letters carry one reference already.
+    WITH s AS MATERIALIZED (
+        SELECT s.loc, s.place, s.ctr, s.serial, s.stored, s.cleaned
+        FROM (SELECT lower(p.cpLocCode::text) AS loc, p.cpLocCode::text AS place, p.npCtrId AS ctr, p.npRegProcId AS serial, p.vCtrRefNo::text AS stored,
+                     vek_key_cleaned(p.vCtrRefNo::text) AS cleaned
+              FROM regProcessing p WHERE p.vCtrRefNo IS NOT NULL
+              UNION ALL
+              SELECT f.loc, f.place, NULL, NULL, f.stored, vek_key_cleaned(f.stored)
+              FROM (SELECT DISTINCT lower(m.cpLocCode::text) AS loc, m.cpLocCode::text AS place, m.vRefNo::text AS stored
+                    FROM regFileMvmtDtls m
+                    WHERE m.vRefNo IS NOT NULL) f) s),
+    k AS MATERIALIZED (SELECT s.*, vek_reference_key(s.cleaned) AS key FROM s),
+    clashing AS (
+        SELECT k.loc, k.key FROM k GROUP BY k.loc, k.key
+        HAVING min(lower(k.stored COLLATE "C")) <> max(lower(k.stored COLLATE "C")) AND bool_or(k.stored <> k.cleaned))
     SELECT string_agg(g.words, ''; '' ORDER BY g.words) INTO clash FROM (
-        SELECT format(''at %s, %s, read as %s'', k.loc, string_agg(k.what, '' and '' ORDER BY k.what),
+        SELECT format(''at %s, %s, read as %s'', min(k.place),
+                      string_agg(CASE WHEN k.ctr IS NULL THEN format(''the file of movements %s'', quote_literal(k.stored))
+                                      ELSE format(''the application %s (contractor %s, serial %s)'', quote_literal(k.stored),
+                                                  k.ctr, k.serial) END, '' and '' ORDER BY k.stored, k.ctr, k.serial),
                       quote_literal(min(k.cleaned))) AS words
-        FROM (SELECT s.loc, s.what, s.stored, s.cleaned, vek_reference_key(s.cleaned) AS key
-              FROM (SELECT p.cpLocCode::text AS loc, p.vCtrRefNo::text AS stored, vek_key_cleaned(p.vCtrRefNo::text) AS cleaned,
-                           format(''the application %s (contractor %s, serial %s)'', quote_literal(p.vCtrRefNo::text),
-                                  p.npCtrId, p.npRegProcId) AS what
-                    FROM regProcessing p WHERE p.vCtrRefNo IS NOT NULL
-                    UNION ALL
-                    SELECT f.loc, f.stored, vek_key_cleaned(f.stored), format(''the file of movements %s'', quote_literal(f.stored))
-                    FROM (SELECT DISTINCT m.cpLocCode::text AS loc, m.vRefNo::text AS stored FROM regFileMvmtDtls m
-                          WHERE m.vRefNo IS NOT NULL) f) s) k
-        GROUP BY k.loc, k.key
-        HAVING count(DISTINCT k.stored::{{CITEXT}}) > 1 AND bool_or(k.stored <> k.cleaned)) g;
+        FROM k JOIN clashing c ON c.loc = k.loc AND c.key = k.key
+        -- A file filed under the reference of an application of the pair goes without saying.
+        WHERE k.ctr IS NOT NULL OR NOT EXISTS (
+            SELECT 1 FROM k o WHERE o.loc = k.loc AND o.key = k.key AND o.ctr IS NOT NULL
+              AND lower(o.stored COLLATE "C") = lower(k.stored COLLATE "C"))
+        GROUP BY k.loc, k.key) g;
     IF clash IS NOT NULL THEN
         RAISE EXCEPTION ''Stored references would, cleaned of blanks at their ends, invisible characters and other forms of their letters, name what another reference names at their location: %. Nothing was changed: rename one of each pair (its rows follow it) and upgrade again.'',
             clash USING ERRCODE = ''23505'';
     END IF;
 
+    WITH n AS MATERIALIZED (
+        SELECT r.npCtrId, r.vpRegNoId::text AS stored, vek_key_cleaned(r.vpRegNoId::text) AS cleaned FROM regContractors r),
+    k AS MATERIALIZED (SELECT n.*, vek_reference_key(n.cleaned) AS key FROM n)
     SELECT string_agg(g.words, ''; '' ORDER BY g.words) INTO clash FROM (
-        SELECT format(''%s, read as %s'', string_agg(format(''%s (contractor %s)'', quote_literal(c.vpRegNoId::text), c.npCtrId),
-                                                    '' and '' ORDER BY c.vpRegNoId::text), quote_literal(min(c.cleaned))) AS words
-        FROM (SELECT r.*, vek_key_cleaned(r.vpRegNoId::text) AS cleaned FROM regContractors r) c
-        GROUP BY vek_reference_key(c.cleaned) HAVING count(*) > 1) g;
+        SELECT format(''%s, read as %s'', string_agg(format(''%s (contractor %s)'', quote_literal(k.stored), k.npCtrId),
+                                                    '' and '' ORDER BY k.stored), quote_literal(min(k.cleaned))) AS words
+        FROM k GROUP BY k.key HAVING count(*) > 1) g;
     IF clash IS NOT NULL THEN
         RAISE EXCEPTION ''Stored registration numbers would, cleaned of blanks at their ends, invisible characters and other forms of their letters, or compared in small letters, be one: %. Nothing was changed: renumber one of each pair (its status events follow it) and upgrade again.'',
             clash USING ERRCODE = ''23505'';
