@@ -19,16 +19,17 @@ QString ChangeInfoStore::listSql()
 std::optional<LoadedBasicInfo> ChangeInfoStore::search(const QString& typed, DbError* error,
                                                        QString* refusal) const
 {
-    // What no key takes is searched for nowhere: the clerk is told what and where.
     const QString refNo = storedKey(typed);
-    if (const QString why = keyRefusal(keytext::kReference, refNo); !refNo.isEmpty() && !why.isEmpty()) {
-        if (refusal)
-            *refusal = why;
-        return std::nullopt;
-    }
     const auto applicants = applicantsOf(refNo, error);
     if (!applicants)
         return std::nullopt;
+    // A text that no key takes names nothing the windows stored: the clerk is told what and where. One
+    // an earlier version stored so (one workstation's own) is still found, to be corrected.
+    if (applicants->isEmpty()) {
+        if (refusal && !refNo.isEmpty())
+            *refusal = keyRefusal(keytext::kReference, refNo);
+        return std::nullopt;
+    }
     // Which of several applicants' applications is meant the reference does not tell: none is taken.
     if (applicants->size() > 1) {
         if (refusal)

@@ -72,8 +72,8 @@ public:
     // of no status-30 row (every location).
     static QString listSql();
 
-    // The reference typed (`typed`, as a clerk reads it: KeyRule.h) found by its key. One that no key
-    // takes is looked for nowhere: `refusal` says why and where.
+    // The reference typed (`typed`, as a clerk reads it: KeyRule.h) found by its key. When none is found
+    // and it is no key a clerk reads, `refusal` says why and where.
     // The registered query (the register row of the application's contractor whose class is the
     // approved class and whose type is the main type), else the not-registered one; among several
     // applications of one applicant under the reference (an upgrading or a review carries its

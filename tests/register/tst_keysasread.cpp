@@ -414,6 +414,32 @@ private slots:
                  number);
     }
 
+    // Change of Basic Info's search of a text that no key takes says why, where nothing is stored under
+    // it; an application an earlier version stored so on one workstation is found, to be corrected.
+    void aSearchForWhatNoKeyTakesSaysWhy_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("nothing stored under it") << kRef << false;
+        QTest::newRow("an application stored under it before") << kRef + u'\u200b' << true;
+    }
+    void aSearchForWhatNoKeyTakesSaysWhy()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, found);
+        if (found && currentEngine() == Engine::PostgreSQL)
+            QSKIP("the office server stores no such reference");
+        addApplication(QStringLiteral("LOC1"), 7, 1, stored);
+        QString refusal;
+        DbError e;
+        const auto read = ChangeInfoStore(cnVEK()).search(kRef + u'\u200b', &e, &refusal);
+        QVERIFY2(!e.isError(), qPrintable(e.message()));
+        QCOMPARE(bool(read), found);
+        QCOMPARE(refusal, found ? QString() : invisible(keytext::kReference, QStringLiteral("200B"), kRef));
+        if (found)
+            QCOMPARE(read->app.ctrId, 7);
+    }
+
     // Every box of a window that takes a key refuses a paste that brings a character a clerk cannot
     // see, in the rule's words, and keeps what it held: the search or the save then meets the key as
     // he reads it.
