@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "platform/db/KeyRule.h"
 #include "register/ChangeInfo.h"
+#include "reports/ReportDialogs.h"
 #include "shell/ApplicationLock.h"
 #include "shell/VEKDatEnv.h"
 #include "shell/WindowRegistry.h"
@@ -462,6 +463,8 @@ private slots:
         row("frmChangeInfo", "txtRefNo", keytext::kReference);
         row("frmTransCtrDet", "txtRefNo", keytext::kReference);
         row("frmTransCtrDet", "txtTransRefNo", keytext::kReference);
+        // The report of a contractor's details, which a report menu opens rather than a window's name.
+        row("frmContDetrpt", "txtRefNo", keytext::kReference);
     }
     void everyBoxOfAKeyRefusesWhatAClerkCannotSee()
     {
@@ -470,7 +473,8 @@ private slots:
         QFETCH(QString, what);
         everyWindowName();
         Messages boxes;
-        const std::unique_ptr<QWidget> w(windowFactory(window)());
+        const std::unique_ptr<QWidget> w(window == QLatin1String("frmContDetrpt") ? new frmContDetrpt
+                                                                                  : windowFactory(window)());
         QVERIFY(w);
         w->show();
         auto* target = w->findChild<QLineEdit*>(box);
