@@ -19,27 +19,24 @@
 --     together (the after-inspection answers tie by the reference alone): the upgrade is refused,
 --     naming them, and stores nothing; the owner renames one of them and upgrades again.
 
+-- Both are SQL of one expression, bound when they are made (every name they use is resolved then,
+-- none when they run) and fixed to no search_path, so that the planner inlines them into the
+-- statement that calls them; a reference of ASCII characters alone takes the short way (its blanks
+-- are ASCII, its letters fold by the "C" rules in every locale). The index below and 0422's check
+-- over every application cost well under a microsecond a row.
 --@postgresql
-CREATE FUNCTION vek_reference_trimmed(reference text) RETURNS text LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
-AS 'SELECT pg_catalog.btrim(reference, pg_catalog.chr(9) || pg_catalog.chr(10) || pg_catalog.chr(11)
-    || pg_catalog.chr(12) || pg_catalog.chr(13) || pg_catalog.chr(32) || pg_catalog.chr(133)
-    || pg_catalog.chr(160) || pg_catalog.chr(5760) || pg_catalog.chr(8192) || pg_catalog.chr(8193)
-    || pg_catalog.chr(8194) || pg_catalog.chr(8195) || pg_catalog.chr(8196) || pg_catalog.chr(8197)
-    || pg_catalog.chr(8198) || pg_catalog.chr(8199) || pg_catalog.chr(8200) || pg_catalog.chr(8201)
-    || pg_catalog.chr(8202) || pg_catalog.chr(8232) || pg_catalog.chr(8233) || pg_catalog.chr(8239)
-    || pg_catalog.chr(8287) || pg_catalog.chr(12288))';
+CREATE FUNCTION vek_reference_trimmed(reference text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+RETURN CASE WHEN pg_catalog.octet_length(reference) = pg_catalog.length(reference)
+    THEN pg_catalog.btrim(reference, U&'\0009\000A\000B\000C\000D\0020')
+    ELSE pg_catalog.btrim(reference, U&'\0009\000A\000B\000C\000D\0020\0085\00A0\1680\2000\2001\2002\2003\2004'
+        || U&'\2005\2006\2007\2008\2009\200A\2028\2029\202F\205F\3000') END;
 
 --@postgresql
-CREATE FUNCTION vek_reference_key(reference text) RETURNS text LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
-AS 'SELECT pg_catalog.lower(vek_reference_trimmed(reference))';
-
---@postgresql
-DO 'BEGIN
-    EXECUTE format(''ALTER FUNCTION %I.vek_reference_trimmed(text) SET search_path = pg_catalog, %I, pg_temp'',
-                   current_schema(), current_schema());
-    EXECUTE format(''ALTER FUNCTION %I.vek_reference_key(text) SET search_path = pg_catalog, %I, pg_temp'',
-                   current_schema(), current_schema());
-END';
+CREATE FUNCTION vek_reference_key(reference text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+RETURN CASE WHEN pg_catalog.octet_length(reference) = pg_catalog.length(reference)
+    THEN pg_catalog.lower(pg_catalog.btrim(reference, U&'\0009\000A\000B\000C\000D\0020') COLLATE pg_catalog."C")
+        COLLATE pg_catalog."default"
+    ELSE pg_catalog.lower(vek_reference_trimmed(reference)) COLLATE pg_catalog."default" END;
 
 --@postgresql
 CREATE INDEX ix_regprocessing_reference_key ON regProcessing (vek_reference_key(vCtrRefNo::text));

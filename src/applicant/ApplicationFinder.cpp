@@ -1,4 +1,5 @@
 #include "ApplicationFinder.h"
+#include "platform/db/KeyRule.h"
 #include "platform/ui/TextBoxes.h"
 
 #include "ApplicantDetailsStore.h"
@@ -41,6 +42,7 @@ QHBoxLayout* ApplicationFinder::addHeaderRow(QVBoxLayout* body, const FinderLook
     txtRefNo->setObjectName(QStringLiteral("txtRefNo"));
     txtRefNo->setToolTip(look.refTip);
     fitReferenceBox(txtRefNo);
+    keyBox(txtRefNo, keytext::kReference);
     row->addWidget(txtRefNo);
     cmdList = new QPushButton(QStringLiteral("..."), m_window);
     cmdList->setObjectName(QStringLiteral("cmdList"));

@@ -1,4 +1,5 @@
 #include "BiodataWindow.h"
+#include "platform/db/KeyRule.h"
 #include "platform/ui/TextBoxes.h"
 
 #include "BiodataGrids.h"
@@ -86,6 +87,7 @@ void BiodataWindow::buildHeader(QVBoxLayout* body)
         return e;
     };
     txtRefNo = line("txtRefNo", "Enter the Reference No.", false);
+    keyBox(txtRefNo, keytext::kReference);
     cmdListRef =
         listButton(this, QStringLiteral("cmdListRef"), QStringLiteral("Click to Select the Reference No."));
     cmdSearch = new QPushButton(searchIcon(), QString(), this);

@@ -1,4 +1,5 @@
 #include "ChecklistEntryWindow.h"
+#include "platform/db/KeyRule.h"
 #include "platform/ui/KeyText.h"
 #include "platform/ui/TextBoxes.h"
 
@@ -42,6 +43,7 @@ ChecklistEntryWindow::ChecklistEntryWindow(const QString& name, const QString& c
     txtRefNo->setToolTip(QStringLiteral("Enter the Reference No."));
     txtRefNo->setMinimumWidth(twips(2175));
     fitReferenceBox(txtRefNo);
+    keyBox(txtRefNo, keytext::kReference);
     refLabel->setBuddy(txtRefNo);
     cmdSearch = new QPushButton(this);
     cmdSearch->setObjectName(QStringLiteral("cmdSearch"));

@@ -2,11 +2,13 @@
 #include "platform/ui/OptionalDateEdit.h"
 
 #include "access/AccessControl.h"
+#include "platform/db/KeyRule.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/EditGuard.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/TextBoxes.h"
 #include "platform/ui/WaitCursor.h"
 #include "shell/ComMod.h"
 #include "shell/FoundAgain.h"
@@ -131,6 +133,7 @@ void frmReceiveApplForm::buildEntry(FormFrame& frame)
     };
 
     txtRecptno = named(new QLineEdit, "txtRecptno", "Enter the Receipt No.");
+    keyBox(txtRecptno, keytext::kReceiptNumber);
     setTextColour(txtRecptno, QPalette::Text, Qt::red);
     cmdSearch = named(new QToolButton, "cmdSearch", "Click to Search");
     cmdSearch->setIcon(searchIcon());

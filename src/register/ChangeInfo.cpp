@@ -1,5 +1,7 @@
 #include "ChangeInfo.h"
 
+#include "platform/db/Dialect.h"
+#include "platform/db/KeyRule.h"
 #include "platform/db/SqlValues.h"
 
 #include <QSet>
@@ -14,16 +16,24 @@ QString ChangeInfoStore::listSql()
         " regAppStatuses s WHERE s.npStatusCode = 30 AND s.vDocRefNo = a.vCtrRefNo)");
 }
 
-std::optional<LoadedBasicInfo> ChangeInfoStore::search(const QString& refNo, DbError* error,
+std::optional<LoadedBasicInfo> ChangeInfoStore::search(const QString& typed, DbError* error,
                                                        QString* refusal) const
 {
+    const QString refNo = storedKey(typed);
     const auto applicants = applicantsOf(refNo, error);
     if (!applicants)
         return std::nullopt;
+    // A text that no key takes names nothing the windows stored: the clerk is told what and where. One
+    // an earlier version stored so (one workstation's own) is still found, to be corrected.
+    if (applicants->isEmpty()) {
+        if (refusal && !refNo.isEmpty())
+            *refusal = keyRefusal(keytext::kReference, refNo);
+        return std::nullopt;
+    }
     // Which of several applicants' applications is meant the reference does not tell: none is taken.
     if (applicants->size() > 1) {
         if (refusal)
-            *refusal = changeinfo::sharedReference(refNo.trimmed(), *applicants);
+            *refusal = changeinfo::sharedReference(refNo, *applicants);
         return std::nullopt;
     }
     return load(refNo, nullptr, error);
@@ -33,9 +43,10 @@ std::optional<QStringList> ChangeInfoStore::applicantsOf(const QString& refNo, D
 {
     QSqlQuery q(m_connection.database());
     if (!m_connection.exec(q,
-                           QStringLiteral("SELECT cpLocCode, npCtrId, vAppName FROM regProcessing"
-                                          " WHERE vCtrRefNo = ? ORDER BY cpLocCode, npCtrId, npRegProcId"),
-                           {refNo.trimmed()}, error))
+                           QStringLiteral("SELECT cpLocCode, npCtrId, vAppName FROM regProcessing WHERE ") +
+                               referenceIs(QStringLiteral("vCtrRefNo")) +
+                               QStringLiteral(" ORDER BY cpLocCode, npCtrId, npRegProcId"),
+                           {refNo}, error))
         return std::nullopt;
     QStringList applicants;
     QSet<QString> seen;
@@ -69,7 +80,7 @@ std::optional<LoadedBasicInfo> ChangeInfoStore::reread(const AppDetailKey& app, 
 std::optional<LoadedBasicInfo> ChangeInfoStore::load(const QString& refNo, const AppDetailKey* only,
                                                      DbError* error) const
 {
-    const QString ref = refNo.trimmed();
+    const QString ref = storedKey(refNo);
     if (ref.isEmpty())
         return std::nullopt;
     // The one application asked for, else the first of the reference by the application's key.
@@ -86,8 +97,9 @@ std::optional<LoadedBasicInfo> ChangeInfoStore::load(const QString& refNo, const
                            " b.nClassApplied, b.vAppName, b.nCategoryId, b.dApprovedDate, b.nClassApproved"
                            " FROM regContractors a JOIN regProcessing b"
                            " ON a.npCtrId = b.npCtrId AND a.nfkClassId = b.nClassApproved"
-                           " AND a.nfkTypeId = b.nTypeId WHERE b.vCtrRefNo = ?") +
-                onlyThat + QStringLiteral(" ORDER BY b.npCtrId, b.npRegProcId, a.vpRegNoId"),
+                           " AND a.nfkTypeId = b.nTypeId WHERE ") +
+                referenceIs(QStringLiteral("b.vCtrRefNo")) + onlyThat +
+                QStringLiteral(" ORDER BY b.npCtrId, b.npRegProcId, a.vpRegNoId"),
             values, error))
         return std::nullopt;
     const auto keep = [&q](std::initializer_list<std::pair<int, const char*>> columns) {
@@ -117,9 +129,9 @@ std::optional<LoadedBasicInfo> ChangeInfoStore::load(const QString& refNo, const
         if (!m_connection.exec(
                 q,
                 QStringLiteral("SELECT cpLocCode, npCtrId, npRegProcId, vCtrRefNo, npApplTypeId,"
-                               " vAppName, nClassApplied, nCategoryId FROM regProcessing b"
-                               " WHERE vCtrRefNo = ?") +
-                    onlyThat + QStringLiteral(" ORDER BY npCtrId, npRegProcId"),
+                               " vAppName, nClassApplied, nCategoryId FROM regProcessing b WHERE ") +
+                    referenceIs(QStringLiteral("b.vCtrRefNo")) + onlyThat +
+                    QStringLiteral(" ORDER BY npCtrId, npRegProcId"),
                 values, error))
             return std::nullopt;
         if (!q.next())
@@ -146,6 +158,11 @@ std::optional<LoadedBasicInfo> ChangeInfoStore::load(const QString& refNo, const
     if (!readSet(m_connection, RenameReferenceNo::profileSet(info.app), &info.profileRead, error))
         return std::nullopt;
     return info;
+}
+
+QString ChangeInfoStore::referenceIs(const QString& column) const
+{
+    return dialect::referenceEquals(m_connection.engine(), column);
 }
 
 std::optional<BasicInfoCheck> checkBasicInfo(const BasicInfoInput& input)

@@ -69,13 +69,15 @@ public:
     // of no status-30 row (every location).
     static QString listSql();
 
+    // The reference typed (`typed`, as a clerk reads it: KeyRule.h) found by its key. When none is found
+    // and it is no key a clerk reads, `refusal` says why and where.
     // The registered query (the register row of the application's contractor whose class is the
     // approved class and whose type is the main type), else the not-registered one; among several
     // applications of one applicant under the reference (an upgrading or a review carries its
     // registration number), the first by the application's key. Nullopt when neither finds the
     // reference (or on an error, which `error` then holds), and when applications of several
     // applicants (contractors, or locations) carry it: `refusal` then says so, and which they are.
-    std::optional<LoadedBasicInfo> search(const QString& refNo, DbError* error = nullptr,
+    std::optional<LoadedBasicInfo> search(const QString& typed, DbError* error = nullptr,
                                           QString* refusal = nullptr) const;
     // The application `app` (location, contractor, serial) as stored now, read as search() reads
     // it, under the reference it carries now (another user may have renamed it). Nullopt when it
@@ -85,6 +87,9 @@ public:
 private:
     // search(), of the one application `only` when given.
     std::optional<LoadedBasicInfo> load(const QString& refNo, const AppDetailKey* only, DbError* error) const;
+    // The condition that `column` carries the reference of the next bound value, as a clerk reads
+    // references (by their keys).
+    QString referenceIs(const QString& column) const;
     // The applicants whose applications carry `refNo`, each once ("name at location"), by location and
     // contractor.
     std::optional<QStringList> applicantsOf(const QString& refNo, DbError* error) const;

@@ -2,6 +2,7 @@
 
 #include "ReferenceColumns.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/KeyRule.h"
 #include "platform/db/Keys.h"
 #include "platform/db/SqlValues.h"
 #include "platform/db/Transaction.h"
@@ -71,13 +72,21 @@ QVariantMap registerChanges(const BasicInfo& info)
 {
     if (!info.registered)
         return {};
-    QVariantMap entry{{QStringLiteral("vpRegNoId"), info.regNo.trimmed()},
+    QVariantMap entry{{QStringLiteral("vpRegNoId"), storedKey(info.regNo)},
                       {QStringLiteral("nfkCategoryId"), idOrNull(info.categoryId)},
                       {QStringLiteral("nfkClassId"), idOrNull(info.classApprovedId)},
                       {QStringLiteral("vCtrName"), info.name.trimmed()}};
     if (approvalDateChanged(info))
         entry.insert(QStringLiteral("dYearOfReg"), sqlDate(info.approvalDate));
     return changedOver(entry, info.registerRead);
+}
+
+// The registration number the register entry carries as the search read it (the text stored, blanks
+// and all), else the one the window loaded.
+QString numberAsRead(const BasicInfo& info)
+{
+    const QVariant read = info.registerRead.values.value(QStringLiteral("vpRegNoId"));
+    return info.registerRead.found && !read.isNull() ? read.toString() : info.oldRegNo.trimmed();
 }
 
 // Whether the clerk saves at another location than the application's.
@@ -284,14 +293,17 @@ RenameResult RenameReferenceNo::save(const BasicInfo& info) const
                                        QStringLiteral("vfkUserId"),
                                        QStringLiteral("dLast_Update_Date")},
                           info.appRead, &e) ||
-        (info.registered && !checkStillAsRead(m_connection,
-                                              StoredRecord{QStringLiteral("regContractors"),
-                                                           QStringLiteral("npCtrId = ? AND vpRegNoId = ?"),
-                                                           {info.app.ctrId, info.oldRegNo.trimmed()},
-                                                           what,
-                                                           QString(),
-                                                           QString()},
-                                              info.registerRead, &e)))
+        (info.registered &&
+         !checkStillAsRead(
+             m_connection,
+             StoredRecord{QStringLiteral("regContractors"),
+                          QStringLiteral("npCtrId = ? AND ") +
+                              dialect::referenceEquals(m_connection.engine(), QStringLiteral("vpRegNoId")),
+                          {info.app.ctrId, numberAsRead(info)},
+                          what,
+                          QString(),
+                          QString()},
+             info.registerRead, &e)))
         return result;
     // The profile's category is written over what was read of it only.
     if (info.path == RenamePath::Full && writesProfileCategory(info) &&
@@ -350,28 +362,34 @@ bool RenameReferenceNo::saveFull(const BasicInfo& info, RenameResult* result) co
         if (filed)
             return refuse(result, renametext::kReferenceFiled.arg(newRef));
     }
-    const QString regNo = info.regNo.trimmed();
-    const QString oldRegNo = info.oldRegNo.trimmed();
+    // Registration numbers are keys a clerk reads: stored and compared as references are.
+    const QString regNo = storedKey(info.regNo);
+    const QString oldRegNo = numberAsRead(info);
     if (info.registered && regNo.isEmpty())
         return refuse(result, renametext::kNumberBlank);
-    const bool numberChanges = info.registered && regNo.compare(oldRegNo, Qt::CaseInsensitive) != 0;
     if (info.registered) {
-        if (!lockName(m_connection, QStringLiteral("regno:") + oldRegNo.toLower(), &e))
+        if (const QString why = keyRefusal(keytext::kRegistrationNumber, regNo); !why.isEmpty())
+            return refuse(result, renametext::kNumberRefused.arg(why));
+    }
+    const QString numberEquals = dialect::referenceEquals(m_connection.engine(), QStringLiteral("vpRegNoId"));
+    const bool numberChanges = info.registered && foldedKey(regNo) != foldedKey(oldRegNo);
+    if (info.registered) {
+        if (!lockName(m_connection, QStringLiteral("regno:") + foldedKey(oldRegNo), &e))
             return false;
         bool present = false;
-        m_connection.scalar(
-            QStringLiteral("SELECT 1 FROM regContractors WHERE vpRegNoId = ? AND npCtrId = ?"),
-            {oldRegNo, info.app.ctrId}, &e, &present);
+        m_connection.scalar(QStringLiteral("SELECT 1 FROM regContractors WHERE npCtrId = ? AND ") +
+                                numberEquals,
+                            {info.app.ctrId, oldRegNo}, &e, &present);
         if (e)
             return false;
         if (!present)
-            return refuseAsStale(result, renametext::kNoRegister.arg(oldRegNo));
+            return refuseAsStale(result, renametext::kNoRegister.arg(oldRegNo.trimmed()));
     }
     if (numberChanges) {
-        if (!lockName(m_connection, QStringLiteral("regno:") + regNo.toLower(), &e))
+        if (!lockName(m_connection, QStringLiteral("regno:") + foldedKey(regNo), &e))
             return false;
         bool used = false;
-        m_connection.scalar(QStringLiteral("SELECT 1 FROM regContractors WHERE vpRegNoId = ?"), {regNo}, &e,
+        m_connection.scalar(QStringLiteral("SELECT 1 FROM regContractors WHERE ") + numberEquals, {regNo}, &e,
                             &used);
         if (e)
             return false;
@@ -395,8 +413,9 @@ QList<RenameStatement> RenameReferenceNo::fullWrites(const BasicInfo& info, cons
 {
     const bool byStatements = carry == RenameCarry::ByStatements;
     const QString oldRef = info.app.refNo.trimmed();
-    const QString regNo = info.regNo.trimmed();
-    const QString oldRegNo = info.oldRegNo.trimmed();
+    const QString regNo = storedKey(info.regNo);
+    // The register entry is written where the checks found it: by its number as stored.
+    const QString oldRegNo = numberAsRead(info);
     QList<RenameStatement> writes;
     // The application's columns the clerk changed. Of a registered contractor the window shows the
     // register's name, category and date of registration: the application's name, category and
@@ -453,7 +472,7 @@ QList<RenameStatement> RenameReferenceNo::fullWrites(const BasicInfo& info, cons
                                    QStringLiteral("WHERE vpRegNoId = ? AND npCtrId = ?"),
                                    {oldRegNo, info.app.ctrId}));
         // The contractor's status events follow the register's number.
-        if (byStatements && regNo.compare(oldRegNo, Qt::CaseInsensitive) != 0)
+        if (byStatements && regNo != oldRegNo)
             writes.append({QStringLiteral(
                                "UPDATE regCtrStatuses SET vpRegNoId = ? WHERE vpRegNoId = ? AND npCtrId = ?"),
                            {regNo, oldRegNo, info.app.ctrId}});

@@ -30,6 +30,8 @@ inline const QString kNumberUsed =
     QStringLiteral("The registration number %1 is already used by another contractor. Nothing was saved.");
 inline const QString kNumberBlank =
     QStringLiteral("The registration number cannot be blank. Nothing was saved.");
+// %1 why the number typed is no key a clerk reads (keyRefusal).
+inline const QString kNumberRefused = QStringLiteral("%1 Nothing was saved.");
 inline const QString kNoRegister =
     QStringLiteral("The registration number %1 is no longer in the register: another user changed it since "
                    "you opened it. Nothing was saved.");

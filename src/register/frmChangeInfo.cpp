@@ -1,6 +1,8 @@
 #include "frmChangeInfo.h"
+#include "platform/db/KeyRule.h"
 #include "platform/ui/KeyText.h"
 #include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/TextBoxes.h"
 
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/EditGuard.h"
@@ -71,6 +73,7 @@ frmChangeInfo::frmChangeInfo(QWidget* owner) : QDialog(owner)
     txtRefNo = named(new QLineEdit(this), "txtRefNo",
                      QStringLiteral("Enter The Application ID or search for it using the search button"));
     fitReferenceBox(txtRefNo);
+    keyBox(txtRefNo, keytext::kReference);
     cmdList = named(new QPushButton(this), "cmdList", QStringLiteral("Click to Select the Reference No."));
     cmdList->setIcon(pickListIcon());
     setButtonSize(cmdList, QSize(24, 22));
@@ -133,6 +136,7 @@ void frmChangeInfo::buildFields(QGroupBox* frame)
     Label6 = label("Label6", QStringLiteral("Reg.No. :"));
     txtChgRegNo = named(new QLineEdit(frame), "txtChgRegNo");
     fitReferenceBox(txtChgRegNo);
+    keyBox(txtChgRegNo, keytext::kRegistrationNumber);
     Label11 = label("Label11", QStringLiteral("Appr. Date :"));
     dtpAppDate = named(new DateBox(QStringLiteral("dd/MM/yyyy"), frame), "dtpAppDate");
     Label12 = label("Label12", QStringLiteral("Appl.Class :"));

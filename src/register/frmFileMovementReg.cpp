@@ -1,4 +1,5 @@
 #include "frmFileMovementReg.h"
+#include "platform/db/KeyRule.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/KeyText.h"
 #include "platform/ui/TextBoxes.h"
@@ -136,6 +137,7 @@ void frmFileMovementReg::buildHeader()
     txtRefNo = new QLineEdit(box);
     txtRefNo->setObjectName(QStringLiteral("txtRefNo"));
     fitReferenceBox(txtRefNo);
+    keyBox(txtRefNo, keytext::kReference);
     txtRefNo->setToolTip(QStringLiteral("Enter the Reference No."));
     Label4->setBuddy(txtRefNo);
     cmdSearch = new QPushButton(box);

@@ -1,6 +1,8 @@
 #include "ReportDialogs.h"
+#include "platform/db/KeyRule.h"
 #include "platform/ui/KeyText.h"
 #include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/TextBoxes.h"
 
 #include "platform/db/Dialect.h"
 #include "platform/ui/FormFrame.h"
@@ -252,6 +254,7 @@ frmContDetrpt::frmContDetrpt(QWidget* owner)
     txtRefNo = new QLineEdit(fraRows);
     txtRefNo->setObjectName(QStringLiteral("txtRefNo"));
     fitReferenceBox(txtRefNo);
+    keyBox(txtRefNo, keytext::kReference);
     txtRefNo->setToolTip(reportdlg::kRefTip);
     cmdList = new QPushButton(fraRows);
     cmdList->setObjectName(QStringLiteral("cmdList"));

@@ -1,5 +1,6 @@
 #include "ApplicationLock.h"
 
+#include "platform/db/KeyRule.h"
 #include "platform/db/Keys.h"
 
 #include <QSqlQuery>
@@ -8,7 +9,7 @@ namespace vek {
 
 QString referenceKey(const QString& refNo)
 {
-    return refNo.trimmed().toLower();
+    return foldedKey(refNo);
 }
 
 QString referenceLockName(const QString& refNo)

@@ -22,9 +22,9 @@ inline const QString kGoneMeanwhile =
                    "typed was cleared.");
 } // namespace referencetext
 
-// A reference as a clerk reads it, the form two references are compared in: without the blanks at its
-// ends (QString::trimmed: dialect::referenceBlanks, as the office server's vek_reference_key takes
-// them) and in small letters.
+// A reference as a clerk reads it, the form two references are compared in (foldedKey, KeyRule.h):
+// compatibility forms folded, without the blanks at its ends (QString::trimmed:
+// dialect::referenceBlanks) and in small letters, as the office server's vek_reference_key gives it.
 QString referenceKey(const QString& refNo);
 // The named lock of a reference, which a rename takes on the reference it leaves and on the one it
 // takes (the office server's check of a rename takes the same): "refno:" and its key.

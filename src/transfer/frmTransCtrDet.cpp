@@ -1,5 +1,7 @@
 #include "frmTransCtrDet.h"
+#include "platform/db/KeyRule.h"
 #include "platform/ui/KeyText.h"
+#include "platform/ui/TextBoxes.h"
 
 #include "platform/db/ReadCheck.h"
 #include "platform/ui/EditGuard.h"
@@ -50,6 +52,7 @@ QLineEdit* makeRefBox(const char* name, const QString& tip, QWidget* parent)
     box->setToolTip(tip);
     box->setFont(formFont());
     fitReferenceBox(box);
+    keyBox(box, keytext::kReference);
     return box;
 }
 

@@ -2152,19 +2152,24 @@ void TestServerRoles::aSessionsTemporaryTablesChangeNothing()
 }
 
 // Every function of the schema that is not an extension's (and so every trigger's function) names
-// its search_path, with the session's temporary tables last and pg_catalog, where named, first.
+// its search_path, with the session's temporary tables last and pg_catalog, where named, first; but
+// one whose body is bound when it is made (SQL of the standard's form, whose names are resolved then
+// and never looked up when it runs), which the planner inlines only while it names none.
 void TestServerRoles::everyFunctionOfTheSchemaKeepsTemporaryTablesLast()
 {
     QSqlQuery q(cnVEK().database());
     QVERIFY(cnVEK().exec(
         q, QStringLiteral("SELECT p.proname, COALESCE((SELECT substr(c, 13) FROM unnest(p.proconfig) c "
-                          "WHERE c LIKE 'search_path=%'), '') FROM pg_proc p "
+                          "WHERE c LIKE 'search_path=%'), ''), p.prosqlbody IS NOT NULL FROM pg_proc p "
                           "WHERE p.pronamespace = current_schema()::regnamespace AND NOT EXISTS (SELECT 1 "
                           "FROM pg_depend d WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid "
                           "AND d.deptype = 'e') ORDER BY 1")));
     QStringList functions;
     while (q.next()) {
         const QString name = q.value(0).toString();
+        functions << name;
+        if (q.value(2).toBool())
+            continue;
         QStringList path = q.value(1).toString().split(QLatin1Char(','));
         for (QString& entry : path)
             entry = entry.trimmed();
@@ -2172,7 +2177,6 @@ void TestServerRoles::everyFunctionOfTheSchemaKeepsTemporaryTablesLast()
                  qPrintable(name + QStringLiteral(": ") + path.join(u',')));
         QVERIFY2(path.indexOf(QLatin1String("pg_catalog")) <= 0,
                  qPrintable(name + QStringLiteral(": ") + path.join(u',')));
-        functions << name;
     }
     QVERIFY(functions.contains(QLatin1String("vek_file_movement_rights")));
     QVERIFY(functions.contains(QLatin1String("vek_user_create")));

@@ -371,6 +371,8 @@ private slots:
     void decisionRowsOfAnotherLocationsApplicationGoWithTheUpgrade();
     void referencesStoredWithBlanksAreTrimmedByTheUpgrade_data();
     void referencesStoredWithBlanksAreTrimmedByTheUpgrade();
+    void keysStoredUnreadableAreCleanedByTheUpgrade_data();
+    void keysStoredUnreadableAreCleanedByTheUpgrade();
 };
 
 void TestSchema::everyTableAndViewHasItsColumns()
@@ -1062,6 +1064,114 @@ void TestSchema::referencesStoredWithBlanksAreTrimmedByTheUpgrade()
                                     "name what another reference names at their location: '%1' at L")
                          .arg(stored)),
                  qPrintable(e.message()));
+        QCOMPARE(office(), before);
+        return;
+    }
+    QVERIFY2(upgraded, qPrintable(e.message()));
+    QCOMPARE(office(), after);
+}
+
+// An office server whose users stored references and registration numbers that a clerk reads as
+// others (an invisible character, a blank at the end of a number, fullwidth letters): the upgrade
+// stores each as the windows read it, carrying the rows tied to it (an application's rows and file,
+// a registered firm's status events), or, where two would become one, where a key would still be
+// refused, is refused naming them and changes nothing.
+void TestSchema::keysStoredUnreadableAreCleanedByTheUpgrade_data()
+{
+    QTest::addColumn<QString>("reference"); // of the application at L (contractor 1, serial 1)
+    QTest::addColumn<QString>("number");    // of contractor 1's register entry
+    QTest::addColumn<QString>("other");     // "loc ctr ref" (another application) or "number ctr no"
+    QTest::addColumn<QString>("after");     // the office afterwards, or the upgrade's words
+    const QString zwsp = QStringLiteral("REF-1\u200b");
+    QTest::newRow("a reference with a zero-width space, a number with a blank at its end: rows follow")
+        << zwsp << QStringLiteral("VEK/2013/00002 ") << QString()
+        << QStringLiteral(
+               "L 1 REF-1|staff REF-1|status REF-1|file L REF-1|VEK/2013/00002 1|event VEK/2013/00002");
+    QTest::newRow("fullwidth letters, a soft hyphen, a no-break space: as a clerk reads them")
+        << QStringLiteral("\uff32EF-\u00ad1") << QStringLiteral("VEK/2013/00002\u00a0") << QString()
+        << QStringLiteral(
+               "L 1 REF-1|staff REF-1|status REF-1|file L REF-1|VEK/2013/00002 1|event VEK/2013/00002");
+    QTest::newRow("another location's application under the cleaned reference: both stand")
+        << zwsp << QStringLiteral("R-1") << QStringLiteral("M 2 REF-1")
+        << QStringLiteral("L 1 REF-1,M 2 REF-1|staff REF-1|status REF-1|file L REF-1|R-1 1|event R-1");
+    QTest::newRow("another application at its location under it: refused, naming both")
+        << zwsp << QStringLiteral("R-1") << QStringLiteral("L 2 ref-1")
+        << QStringLiteral("name what another reference names at their location: at L, the application '%1' "
+                          "(contractor 1, serial 1) and the application 'ref-1' (contractor 2, serial 1)")
+               .arg(zwsp);
+    QTest::newRow("another firm's number in other letters: refused, naming both")
+        << QStringLiteral("REF-1") << QStringLiteral("VEK/1\u200b") << QStringLiteral("number 2 vek/1")
+        << QStringLiteral("be one: 'VEK/1\u200b' (contractor 1) and 'vek/1' (contractor 2)");
+    QTest::newRow("a reference mixing alphabets: refused, naming it")
+        << QStringLiteral("R\u0415F-1") << QStringLiteral("R-1") << QString()
+        << QStringLiteral(
+               "hold what no window takes: the application 'R\u0415F-1' at L (contractor 1, serial 1): "
+               "its reference number \"R\u0415F-1\" mixes Latin letters with Cyrillic ones");
+    QTest::newRow("a number of an invisible character alone: refused, naming it")
+        << QStringLiteral("REF-1") << QStringLiteral("\u200b") << QString()
+        << QStringLiteral("the registration number '\u200b' of contractor 1: it is blank: it names nothing.");
+}
+
+void TestSchema::keysStoredUnreadableAreCleanedByTheUpgrade()
+{
+    if (test::currentEngine() != Engine::PostgreSQL)
+        QSKIP("only the office server's users could store what the windows would not");
+    QFETCH(QString, reference);
+    QFETCH(QString, number);
+    QFETCH(QString, other);
+    QFETCH(QString, after);
+    OldDatabase old(450);
+    QVERIFY2(old.error.isEmpty(), qPrintable(old.error));
+    Connection& cn = *old.cn;
+    DbError e;
+    const auto run = [&](const QString& statement, const QVariantList& values) {
+        if (!cn.exec(statement, values, &e))
+            QFAIL(qPrintable(statement + u'\n' + e.message()));
+    };
+    const QString application = QStringLiteral("INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, "
+                                               "vCtrRefNo, npApplTypeId) VALUES (?, ?, 1, ?, 11)");
+    const QString entry =
+        QStringLiteral("INSERT INTO regContractors (cpLocCode, vpRegNoId, npCtrId) VALUES ('L', ?, ?)");
+    run(application, {QStringLiteral("L"), 1, reference});
+    run(QStringLiteral(
+            "INSERT INTO regFUStaff (npSno, cpLocCode, npCtrId, vfkRefNo, nfkApplID, vStaffName) VALUES "
+            "(1, 'L', 1, ?, 11, 'Site Agent')"),
+        {reference});
+    run(QStringLiteral(
+            "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
+            "dStatus_date, vDocRefNo) VALUES ('L', 1, 11, 1, 15, '2024-03-01', ?)"),
+        {reference});
+    run(QStringLiteral("INSERT INTO regFileMvmtDtls (cpLocCode, vRefNo) VALUES ('L', ?)"), {reference});
+    run(entry, {number, 1});
+    run(QStringLiteral(
+            "INSERT INTO regCtrStatuses (cpLocCode, npCtrId, vpRegNoId, npCtrStatusID, dStatus_date) "
+            "VALUES ('L', 1, ?, 15, '2024-03-02')"),
+        {number});
+    const QStringList o = other.split(u' ');
+    if (o.value(0) == QLatin1String("number"))
+        run(entry, {o[2], o[1].toInt()});
+    else if (o.size() == 3)
+        run(application, {o[0], o[1].toInt(), o[2]});
+    const auto office = [&cn] {
+        return cn
+            .scalar(QStringLiteral(
+                "SELECT concat_ws('|', (SELECT string_agg(cpLocCode || ' ' || npCtrId || ' ' || vCtrRefNo, "
+                "',' "
+                "ORDER BY cpLocCode) FROM regProcessing), (SELECT 'staff ' || vfkRefNo FROM regFUStaff), "
+                "(SELECT 'status ' || vDocRefNo FROM regAppStatuses), (SELECT string_agg('file ' || "
+                "cpLocCode "
+                "|| ' ' || vRefNo, ',') FROM regFileMvmtDtls), (SELECT string_agg(vpRegNoId || ' ' || "
+                "npCtrId, ',' "
+                "ORDER BY npCtrId) FROM regContractors), (SELECT 'event ' || vpRegNoId FROM "
+                "regCtrStatuses))"))
+            .toString();
+    };
+    const QString before = office();
+    const bool upgraded = old.all.migrate(cn, &e);
+    if (!after.contains(u'|')) {
+        QVERIFY2(!upgraded, "the upgrade stored what no window takes, or made two keys one");
+        QVERIFY2(e.message().contains(after), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("Nothing was changed")), qPrintable(e.message()));
         QCOMPARE(office(), before);
         return;
     }

@@ -1,5 +1,7 @@
 vek_add_test(tst_renamereference LABEL register SOURCES register/tst_renamereference.cpp
     register/RegisterFixture.h DEPENDS vek_register)
+vek_add_test(tst_keysasread LABEL register SOURCES register/tst_keysasread.cpp
+    register/RegisterFixture.h support/EveryWindow.h DEPENDS vek_register vek_reports)
 vek_add_test(tst_changeinfowindow LABEL register SOURCES register/tst_changeinfowindow.cpp
     register/RegisterFixture.h DEPENDS vek_register)
 vek_add_test(tst_statusevents LABEL register SOURCES register/tst_statusevents.cpp

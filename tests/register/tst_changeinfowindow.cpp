@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "WindowDriver.h"
+#include "platform/db/KeyRule.h"
 #include "platform/db/ReadCheck.h"
 #include "platform/db/ServerRoles.h"
 #include "platform/db/SqlValues.h"
@@ -10,6 +11,8 @@
 #include "shell/frmLOV.h"
 #include "tests/register/RegisterFixture.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -340,6 +343,85 @@ private slots:
                  kClassFive);
         QCOMPARE(w.txtRefNo->text(), kPlainRef);
         QVERIFY(w.cmdEdit->isEnabled());
+    }
+
+    // A registration number or a reference pasted into its box as a clerk copies it from a letter or
+    // a mail: a character he cannot see, or a letter of another alphabet among Latin ones, is refused
+    // in words that say where, and the box keeps what it held; the other forms of its letters are shown,
+    // searched and saved as he reads them.
+    void aPastedKeyIsTakenAsAClerkReadsIt_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("shown");
+        const QString number = keytext::kRegistrationNumber;
+        QTest::newRow("a number ending with a zero-width space")
+            << QStringLiteral("txtChgRegNo") << QStringLiteral("R-200\u200b")
+            << keytext::kInvisible.arg(number, QStringLiteral("200B"),
+                                       keytext::kAfter.arg(QStringLiteral("R-200")))
+            << QString();
+        QTest::newRow("a number with a soft hyphen")
+            << QStringLiteral("txtChgRegNo") << QStringLiteral("R\u00ad200")
+            << keytext::kInvisible.arg(number, QStringLiteral("00AD"),
+                                       keytext::kAfter.arg(QStringLiteral("R")))
+            << QString();
+        QTest::newRow("a number with a Cyrillic letter")
+            << QStringLiteral("txtChgRegNo") << QStringLiteral("\u0420-200-R")
+            << keytext::kMixed.arg(number, QStringLiteral("\u0420-200-R"), QStringLiteral("Cyrillic"),
+                                   QStringLiteral("\u0420"), QStringLiteral("0420"), keytext::kAtStart)
+            << QString();
+        QTest::newRow("a number in fullwidth forms with a minus sign")
+            << QStringLiteral("txtChgRegNo") << QStringLiteral("\uff32\u2212\uff12\uff10\uff10") << QString()
+            << QStringLiteral("R-200");
+        QTest::newRow("a reference with a zero-width joiner")
+            << QStringLiteral("txtRefNo") << QStringLiteral("PFour/0042\u200d/2004")
+            << keytext::kInvisible.arg(keytext::kReference, QStringLiteral("200D"),
+                                       keytext::kAfter.arg(QStringLiteral("PFour/0042")))
+            << QString();
+        QTest::newRow("a reference in fullwidth letters")
+            << QStringLiteral("txtRefNo") << QStringLiteral("\uff30\uff26our/0042/2004") << QString()
+            << kChangeInfoOldRef;
+    }
+    void aPastedKeyIsTakenAsAClerkReadsIt()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, pasted);
+        QFETCH(QString, refusal);
+        QFETCH(QString, shown);
+        frmChangeInfo w;
+        w.show();
+        w.txtRefNo->setText(kChangeInfoOldRef);
+        const bool number = box == QLatin1String("txtChgRegNo");
+        if (number)
+            w.cmdEdit->click();
+        else
+            w.cmdSearch->click();
+        auto* target = w.findChild<QLineEdit*>(box);
+        QVERIFY(target && target->isEnabled());
+        const QString before = target->text();
+        target->setFocus();
+        target->selectAll();
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(m_messages->texts(), QStringList{refusal});
+            QCOMPARE(target->text(), before);
+            return;
+        }
+        QCOMPARE(m_messages->texts(), QStringList());
+        QCOMPARE(target->text(), shown);
+        if (!number) {
+            w.cmdSearch->click();
+            QVERIFY(w.blnRecordFound);
+            QCOMPARE(w.bound()->app.ctrId, 7);
+            return;
+        }
+        m_messages->answer(vb::Yes);
+        w.cmdSave->click();
+        QCOMPARE(m_messages->texts().constLast(), changeinfo::kChanged);
+        QCOMPARE(sql(QStringLiteral("SELECT vpRegNoId FROM regContractors WHERE npCtrId = 7")).toString(),
+                 shown);
     }
 
     // The registration number is open only where the save writes it, for a registered contractor:

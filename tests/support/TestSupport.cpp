@@ -114,6 +114,9 @@ struct State
     // (kPgCatalogWritesSql, which name the database) when it was read.
     QString catalogWrites;
     QString catalogState;
+    // The current PostgreSQL test database is made for a test of its own (useFreshCLocaleDatabase):
+    // the next test gets another, never this one reset.
+    bool pgOfItsOwn = false;
 };
 
 State& state()
@@ -284,15 +287,13 @@ void cleanup()
     state().pgAdmin.reset();
 }
 
-QString pgTemplate()
+// The migrated template of the PostgreSQL test databases, made once for every test process (under
+// the name `tpl`) with `create` ("CREATE DATABASE %1" and what follows it).
+QString builtTemplate(const QString& tpl, const QString& create)
 {
-    static QString name;
-    if (!name.isEmpty())
-        return name;
     Connection* admin = postgresAdmin();
     if (!admin)
         endRun(QStringLiteral("A PostgreSQL test database was asked for, but VEK_TEST_PG names no server"));
-    const QString tpl = QStringLiteral("vek_tpl_%1").arg(migrationsHash());
     DbError e;
     // Another test process may be building the template: it is waited for as long as the migrations
     // take on a slow machine with every suite of the test command waiting for them (ten times
@@ -312,7 +313,7 @@ QString pgTemplate()
     if (!exists) {
         const QString building = tpl + QStringLiteral("_build");
         if (!admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(building), {}, &e) ||
-            !admin->exec(QStringLiteral("CREATE DATABASE %1").arg(building), {}, &e))
+            !admin->exec(create.arg(building), {}, &e))
             fatal(QStringLiteral("Cannot create the PostgreSQL test template"), e);
         DataSource ds = pgAddress();
         ds.dbName = building;
@@ -323,7 +324,22 @@ QString pgTemplate()
             fatal(QStringLiteral("Cannot finish the PostgreSQL test template"), e);
     }
     admin->exec(QStringLiteral("SELECT pg_advisory_unlock(4711)"));
-    name = tpl;
+    return tpl;
+}
+
+QString pgTemplate()
+{
+    static const QString name = builtTemplate(QStringLiteral("vek_tpl_%1").arg(migrationsHash()),
+                                              QStringLiteral("CREATE DATABASE %1"));
+    return name;
+}
+
+// The template of a test database whose letters sort and fold by the "C" rules alone.
+QString pgCLocaleTemplate()
+{
+    static const QString name =
+        builtTemplate(QStringLiteral("vek_tpl_%1_c").arg(migrationsHash()),
+                      QStringLiteral("CREATE DATABASE %1 LOCALE 'C' ENCODING 'UTF8' TEMPLATE template0"));
     return name;
 }
 
@@ -765,8 +781,8 @@ QStringList withReferringTables(const QStringList& tables)
 bool resetPgDatabase(Connection& cn, bool serverUsers = false)
 {
     State& s = state();
-    if (s.currentPgDb.isEmpty() || !s.pgPlan || cn.transactionDepth() > 0 || cn.transactionLost() ||
-        (s.currentPgDb == serverUsersDatabaseName()) != serverUsers)
+    if (s.currentPgDb.isEmpty() || s.pgOfItsOwn || !s.pgPlan || cn.transactionDepth() > 0 ||
+        cn.transactionLost() || (s.currentPgDb == serverUsersDatabaseName()) != serverUsers)
         return false;
     if (!cn.isOpen() || !(cn.dataSource() == s.pgSource)) {
         cn.close();
@@ -978,6 +994,7 @@ DataSource openCopyOf(const QString& source)
     Connection& cn = VEKDatEnv::instance().cnVEK();
     DataSource ds;
     QString dropped;
+    s.pgOfItsOwn = false;
     if (currentEngine() == Engine::SQLite) {
         if (!s.sqliteDir)
             s.sqliteDir = std::make_unique<QTemporaryDir>();
@@ -1049,6 +1066,22 @@ DataSource useFreshDatabase()
     }
     cn.close();
     return openCopyOf(currentEngine() == Engine::PostgreSQL ? pgTemplate() : sqliteTemplate());
+}
+
+DataSource useFreshCLocaleDatabase()
+{
+    if (currentEngine() != Engine::PostgreSQL)
+        return useFreshDatabase();
+    State& s = state();
+    registerCleanup();
+    endClerkSignIn(false);
+    Connection& cn = VEKDatEnv::instance().cnVEK();
+    closeListSession(cn);
+    cn.close();
+    s.clerkOwner.reset();
+    const DataSource ds = openCopyOf(pgCLocaleTemplate());
+    s.pgOfItsOwn = true;
+    return ds;
 }
 
 DataSource usePreparedDatabase(const QString& name, const std::function<void()>& fill)

@@ -31,6 +31,9 @@ bool postgresAvailable();
 // Gives the current test a fresh, migrated database of the current engine and points cnVEK at
 // it; the previous test's database is dropped.
 DataSource useFreshDatabase();
+// useFreshDatabase, on PostgreSQL a database whose locale is "C" (its letters sort and fold by the
+// "C" rules alone: lower() folds ASCII letters only), made for the test alone.
+DataSource useFreshCLocaleDatabase();
 // Gives the current test a fresh database of the current engine that holds what `fill` wrote into a
 // fresh, migrated one. `fill` runs once per process and engine, for the first test that asks for
 // `name` (a lower-case word), on that test's database; every later test gets a copy of the

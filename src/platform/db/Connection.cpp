@@ -2,6 +2,7 @@
 
 #include "StatementObserver.h"
 
+#include "KeyRule.h"
 #include "LockHolders.h"
 #include "QueryStream.h"
 #include "SchemaInfo.h"
@@ -497,6 +498,11 @@ bool Connection::configure(DbError* error)
         if (!q.exec(sql))
             return setError(error, takeError(q.lastError()));
     }
+    // The keys a clerk reads compare on SQLite by the program's own rule, as the server's do.
+    if (m_source.engine == Engine::SQLite && !addSqliteKeyFunctions(database()))
+        return setError(error, DbError::make(DbErrorKind::Invalid,
+                                             QStringLiteral("The database did not take the function "
+                                                            "vek_reference_key.")));
     return true;
 }
 

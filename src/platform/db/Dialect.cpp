@@ -52,13 +52,9 @@ const QList<char32_t>& referenceBlanks()
 
 QString referenceEquals(Engine engine, const QString& column)
 {
-    if (engine == Engine::PostgreSQL)
-        return QStringLiteral("vek_reference_key(CAST(%1 AS text)) = vek_reference_key(?)").arg(column);
-    QStringList points;
-    for (char32_t c : referenceBlanks())
-        points << QString::number(c);
-    return QStringLiteral("trim(%1, char(%2)) = trim(?, char(%2)) COLLATE NOCASE")
-        .arg(column, points.join(QLatin1Char(',')));
+    return engine == Engine::PostgreSQL
+               ? QStringLiteral("vek_reference_key(CAST(%1 AS text)) = vek_reference_key(?)").arg(column)
+               : QStringLiteral("vek_reference_key(%1) = vek_reference_key(?)").arg(column);
 }
 
 QString caseInsensitiveOrder(Engine engine, const QString& expression)

@@ -30,10 +30,11 @@ QString nullSafeEquals(Engine engine, const QString& column);
 // server's vek_reference_trimmed takes the same.
 const QList<char32_t>& referenceBlanks();
 
-// `column` (a reference) equals the next bound value as a clerk reads them: both without the blanks of
-// referenceBlanks at their ends, and without regard to letter case (ASCII letters only on SQLite, as
-// its case-insensitive columns compare). PostgreSQL compares through vek_reference_key, which an index
-// of regProcessing's references serves; SQLite reads every row.
+// `column` (a reference or a registration number) equals the next bound value as a clerk reads
+// them: by their keys (foldedKey, KeyRule.h), both engines through vek_reference_key, the program's
+// own function on SQLite (addSqliteKeyFunctions) and the office server's, which agree. On
+// PostgreSQL an index of regProcessing's references and one of the register's numbers serve it;
+// SQLite reads every row.
 QString referenceEquals(Engine engine, const QString& column);
 
 // An ORDER BY key that sorts a text expression without regard to letter case, in the same order on

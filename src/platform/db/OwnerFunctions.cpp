@@ -44,7 +44,16 @@ const QList<FunctionEntry>& functionEntries()
          "the trigger that stores an application's reference trimmed runs as the clerk who writes it"},
         {"vek_reference_key", Runner::Users,
          "Change of Basic Info's rename, and the server's check of it that runs as the clerk, compare "
-         "references through it"},
+         "references and registration numbers through it"},
+        {"vek_key_refused_at", Runner::Users,
+         "the trigger that stores a reference or a registration number as the rule gives it runs as the "
+         "clerk who writes it"},
+        {"vek_key_mixed_at", Runner::Users,
+         "the trigger that stores a reference or a registration number as the rule gives it runs as the "
+         "clerk who writes it"},
+        {"vek_key_refusal", Runner::Users,
+         "the trigger that stores a reference or a registration number refuses one in its words, as the "
+         "clerk who writes it"},
 
         // Triggers' functions: fired by their own table's triggers, run by nobody.
         {"vek_file_movement_rights", Runner::Owner,
@@ -81,8 +90,9 @@ const QList<FunctionEntry>& functionEntries()
         {"vek_changed_as_its_application", Runner::Owner,
          "the triggers of regProcessing, regContractors and regfUDtls: another location's application, "
          "register entry and firm profile change only as the application's rename changes them"},
-        {"vek_reference_stored_trimmed", Runner::Owner,
-         "the trigger of regProcessing: an application's reference is stored without blanks at its ends"},
+        {"vek_key_stored", Runner::Owner,
+         "the triggers of regProcessing and regContractors: a reference and a registration number are "
+         "stored as the rule gives them, or refused"},
         {"vek_reference_of_one_application", Runner::Owner,
          "the trigger of regProcessing: a rename takes no reference an application of another location "
          "carries"},

@@ -1,6 +1,7 @@
 #include "TextBoxes.h"
 
 #include "MsgBox.h"
+#include "platform/db/KeyRule.h"
 #include "platform/db/NumberText.h"
 
 #include <QApplication>
@@ -214,6 +215,69 @@ NumberKeys* numberKeys(const QLineEdit* box)
             return keys;
     return nullptr;
 }
+
+// A key a clerk reads (KeyRule.h) as it is typed: its forms folded; Invalid when it holds what no key
+// takes (a blank text is the search's and the save's to judge).
+class KeyValidator : public QValidator
+{
+public:
+    KeyValidator(const QString& what, QObject* parent) : QValidator(parent), m_what(what) {}
+
+    QString refusal(const QString& text) const
+    {
+        return storedKey(text).isEmpty() ? QString() : keyRefusal(m_what, text);
+    }
+
+    State validate(QString& input, int& pos) const override
+    {
+        if (!refusal(input).isEmpty())
+            return Invalid;
+        pos = int(foldedForms(input.left(pos)).size());
+        input = foldedForms(input);
+        pos = std::min(pos, int(input.size()));
+        return Acceptable;
+    }
+
+private:
+    QString m_what;
+};
+
+// The keys of a key box: a key or a paste that would make a text no key takes is refused in the
+// rule's words, which say where.
+class KeyKeys : public QObject
+{
+public:
+    explicit KeyKeys(QLineEdit* box) : QObject(box), m_box(box) { box->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_box || m_box->isReadOnly() || event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        QString inserted;
+        if (key->matches(QKeySequence::Paste))
+            inserted = QApplication::clipboard()->text();
+        else if (!key->text().isEmpty() && key->text().at(0).unicode() >= 0x20 &&
+                 key->text().at(0).unicode() != 0x7f &&
+                 !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            inserted = key->text();
+        const auto* v = dynamic_cast<const KeyValidator*>(m_box->validator());
+        if (inserted.isEmpty() || !v)
+            return false;
+        QString text = m_box->text();
+        const int at = m_box->hasSelectedText() ? m_box->selectionStart() : m_box->cursorPosition();
+        text.remove(at, m_box->selectedText().size());
+        text.insert(at, inserted);
+        const QString why = v->refusal(text);
+        if (why.isEmpty())
+            return false;
+        MsgBox(why, vb::Critical);
+        return true;
+    }
+
+private:
+    QLineEdit* m_box;
+};
 
 } // namespace
 
@@ -461,6 +525,12 @@ const QLabel* labelBesideIn(QLayout* layout, const QObject* target)
 }
 
 } // namespace
+
+void keyBox(QLineEdit* box, const QString& what)
+{
+    box->setValidator(new KeyValidator(what, box));
+    new KeyKeys(box);
+}
 
 const QLabel* labelOf(const QWidget* box)
 {

@@ -97,6 +97,15 @@ void numberBox(QLineEdit* box, Connection& connection, const QString& table, con
 // The message that names a number box and what it takes; empty for another box.
 QString numberRule(const QLineEdit* box);
 
+// Makes `box` a box for a key a clerk reads to tell records apart (a reference or a registration
+// number, by the rule of KeyRule.h), which its messages name `what` (keytext::kReference …): what
+// is typed, pasted or dropped into it shows its compatibility forms and dashes folded (a fullwidth
+// "Ｖ" is "V"), and a key or a paste that would bring in an invisible or control character, or a
+// letter of another alphabet beside Latin ones, is refused with a message that says what it is and
+// where it stands, a drop without one; the text stays as it was. The blanks at its ends are the
+// search's and the save's to drop.
+void keyBox(QLineEdit* box, const QString& what);
+
 // The label the user sees for `box`: the one whose buddy it is, else the one its layout places
 // beside it (the label of its form row; in a grid the nearest label to its left in its row, else
 // the one above it; in a row of controls the nearest label before it; in a column the one just
