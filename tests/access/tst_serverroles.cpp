@@ -3609,8 +3609,8 @@ void TestServerRoles::anUpgradeEndsTheSessionsOfTheFirstReleasesPrograms_data()
 }
 
 // The owner's upgrade as README runs it, while a clerk's program of the first release is connected
-// (a session of the clerk that checked the schema the first release's way), on a database whose last
-// migration (which raises the mark) is still to apply. The upgrade applies it, prints no warning of
+// (a session of the clerk that checked the schema the first release's way), on a database whose
+// migration that raised the mark to release 2 is still to apply. The upgrade applies it, prints no warning of
 // the server, and says whose sessions it ended (the superuser's) or could not end (an owner's, who
 // is no superuser). An ended session is gone; every new session of the first release's program
 // meets the refusal of the function that program checks the schema with, in words that name the
@@ -3655,7 +3655,8 @@ void TestServerRoles::anUpgradeEndsTheSessionsOfTheFirstReleasesPrograms()
     Connection again(QStringLiteral("roles_first_release_again"), asClerk);
     again.setPassword(m_users.clerk.password);
     QVERIFY(!again.exec(QStringLiteral("SELECT v FROM vek_schema_versions() AS v"), {}, &e));
-    QVERIFY2(e.userText().contains(QLatin1String("install release 2 or later")), qPrintable(e.userText()));
+    QVERIFY2(e.userText().contains(QStringLiteral("install release %1 or later").arg(kProgramRelease)),
+             qPrintable(e.userText()));
     // The README quotes what that clerk is shown.
     QFile readme(test::newOfficeReadmePath());
     QVERIFY(readme.open(QIODevice::ReadOnly | QIODevice::Text));

@@ -673,8 +673,8 @@ void TestVekregAdmin::withoutATerminalTheToolNamesPasswordStdin()
 
 VEK_TEST_MAIN(TestVekregAdmin)
 // On an embedded database the program's start applies the migrations before anyone signs in, and
-// so does the upgrade: it asks for no administrator, applies what is pending (here the last
-// migration, which raises the database's mark) and says what it applied.
+// so does the upgrade: it asks for no administrator, applies what is pending (here the migration
+// that raised the database's mark to release 2), saying so as it begins, and says what it applied.
 void TestVekregAdmin::theUpgradeOfAnEmbeddedDatabaseNeedsNoAdministrator()
 {
     UserStore store(cnVEK());
@@ -685,7 +685,8 @@ void TestVekregAdmin::theUpgradeOfAnEmbeddedDatabaseNeedsNoAdministrator()
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     const QStringList said = r.out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(said,
-             (QStringList{texts::kMigrationsApplied.arg(QStringLiteral("0430_earlier_releases_refused")),
+             (QStringList{dbtext::kUpgradeApplies.arg(QStringLiteral("0430_earlier_releases_refused")),
+                          texts::kMigrationsApplied.arg(QStringLiteral("0430_earlier_releases_refused")),
                           texts::kUpToDate.arg(
                               Migrator(QStringList{QStringLiteral(":/db/migrations")}).latestVersion())}));
     QCOMPARE(cnVEK().scalar(QStringLiteral("SELECT release_no FROM vek_oldest_release")).toInt(), 2);

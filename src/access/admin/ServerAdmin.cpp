@@ -66,7 +66,9 @@ int Runner::run()
     // migrations when the user owns the schema; otherwise it checks that the schema is up to date.
     m_cn.setOpenHook([this](Connection& c, DbError* e) {
         MigrationRun run;
-        const bool ok = Migrator(schema::migrationFolders()).migrate(c, e, &run);
+        Migrator migrator(schema::migrationFolders());
+        migrator.setProgress([this](const QString& line) { m_out << line << Qt::endl; });
+        const bool ok = migrator.migrate(c, e, &run);
         m_migrated.applied += run.applied;
         m_migrated.sessionsEnded += run.sessionsEnded;
         m_migrated.sessionsLeft += run.sessionsLeft;
