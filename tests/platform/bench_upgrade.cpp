@@ -7,7 +7,9 @@
 //   - the upgrade's time (the migrations' transaction, the grants and the ending of sessions);
 //   - how long it held a table of the schema against every read (ACCESS EXCLUSIVE) and against
 //     writes (any lock that keeps a writer out), the longest of any table, as the server's list of
-//     locks shows it (asked every few milliseconds);
+//     locks shows it (asked every few milliseconds); the earlier release's record of its migrations
+//     (vek_schema_version), which the upgrade replaces and only the first release's programs read,
+//     is left out;
 //   - the clerk's longest read meanwhile, and how many of his reads the server refused (a read
 //     waits for a lock 5 seconds at most, as every session of the program does);
 //   - the statements of the upgrade that took longest.
@@ -213,7 +215,7 @@ void watchLocks(const DataSource& source, qint64 pid, std::atomic<int>& ready, c
                     "ON c.oid = l.relation WHERE l.pid = ? AND l.locktype = 'relation' AND l.granted AND "
                     "l.mode IN ('ShareLock', 'ShareRowExclusiveLock', 'ExclusiveLock', "
                     "'AccessExclusiveLock') AND c.relnamespace = current_schema()::regnamespace AND "
-                    "c.relkind IN ('r', 'p')"),
+                    "c.relkind IN ('r', 'p') AND c.relname <> 'vek_schema_version'"),
                 {pid}, &e))
             fail(QStringLiteral("read the locks"), e);
         const auto now = Clock::now();
