@@ -3527,10 +3527,10 @@ void TestServerRoles::anUpgradeWaitsForAClerksOpenWorkAndAppliesAllOrNothing_dat
 
 // An upgrade of two migrations, the second of which changes the applications' table, meets a clerk's
 // open work on that table (a transaction that read it, held until the upgrade is seen waiting). It
-// waits outside its own transaction, so that another user's read of the table meanwhile is not held
-// behind it; then it applies both migrations (the clerk ends his work in time), or neither, saying
-// which table it waited for and whose session holds it (the clerk keeps his work open past the
-// upgrade's bound).
+// waits outside its own transaction, saying for whose work, so that another user's read of the table
+// meanwhile is not held behind it; then it applies both migrations (the clerk ends his work in time),
+// or neither, saying which table it waited for and whose session holds it (the clerk keeps his work
+// open past the upgrade's bound).
 void TestServerRoles::anUpgradeWaitsForAClerksOpenWorkAndAppliesAllOrNothing()
 {
     QFETCH(bool, clerkFinishes);
@@ -3554,13 +3554,15 @@ void TestServerRoles::anUpgradeWaitsForAClerksOpenWorkAndAppliesAllOrNothing()
     bool upgraded = false;
     DbError refused;
     MigrationRun run;
-    test::SessionAside upgrade(QStringLiteral("roles_upgrade_meets_work"), test::currentDataSource(),
-                               QString(), [&](Connection& cn) {
-                                   upgraded =
-                                       Migrator(QStringList{QStringLiteral(":/db/migrations"), folder.path()})
-                                           .migrate(cn, &refused, &run);
-                                   return QString();
-                               });
+    QStringList told;
+    test::SessionAside upgrade(
+        QStringLiteral("roles_upgrade_meets_work"), test::currentDataSource(), QString(),
+        [&](Connection& cn) {
+            Migrator migrator(QStringList{QStringLiteral(":/db/migrations"), folder.path()});
+            migrator.setProgress([&](const QString& line) { told << line; });
+            upgraded = migrator.migrate(cn, &refused, &run);
+            return QString();
+        });
     QVERIFY(upgrade.seenWaiting(true));
     // Another user reads the table meanwhile, waiting for a lock two seconds at most.
     auto reader = logInAs(m_users.chief.id, m_users.chief.password, &e);
@@ -3576,6 +3578,12 @@ void TestServerRoles::anUpgradeWaitsForAClerksOpenWorkAndAppliesAllOrNothing()
         QVERIFY2(work.commit(&e), qPrintable(e.message()));
     QCOMPARE(upgrade.outcome(), QString());
     work.rollback();
+    // It said whose work it waited for, as it began to wait outside its transaction.
+    QVERIFY2(clerkFinishes || told.contains(dbtext::kUpgradeWaitsForTable
+                                                .arg(QStringLiteral("regprocessing"),
+                                                     dbtext::kLockHolderUser.arg(clerkRole))
+                                                .arg(dbtext::kUpgradeWaitSeconds)),
+             qPrintable(told.join(u'\n')));
 
     const int recorded =
         test::number(QStringLiteral("SELECT COUNT(*) FROM vek_migrations WHERE version IN (9030, 9031)"));

@@ -9,6 +9,7 @@
 #include "platform/db/Migrator.h"
 #include "platform/db/ServerRoles.h"
 
+#include <QProcess>
 #include <QScopeGuard>
 #include <QThread>
 
@@ -93,6 +94,7 @@ private slots:
     void everyWriteAUserMayMakeIsRefusedToAnEarlierRelease();
     void aSecondUpgradeMeetingTheFirstIsToldInTheMigrationLocksWords_data();
     void aSecondUpgradeMeetingTheFirstIsToldInTheMigrationLocksWords();
+    void anUpgradeHoldsTheMigrationLockThroughItsLaterSteps();
 
 private:
     test::ServerUsers m_users;
@@ -325,6 +327,46 @@ void TestUpgrades::aSecondUpgradeMeetingTheFirstIsToldInTheMigrationLocksWords()
     QCOMPARE(test::number(QStringLiteral("SELECT COUNT(*) FROM vek_migrations WHERE version IN (461, 9040)")),
              2);
     QCOMPARE(test::number(QStringLiteral("SELECT release_no FROM vek_oldest_release")), kProgramRelease);
+}
+
+// The owner's upgrade command, once its migrations are committed, goes on to its later steps (moving
+// the counters of new keys, renewing the keeper's functions, putting the users' bounds back) still
+// holding the migration lock, so that a second upgrade started meanwhile waits for it as for one that
+// applies migrations (above) rather than running the same steps at the same time. Here the upgrade is
+// held in its first later step by the test's lock of a table, and seen holding the migration lock.
+void TestUpgrades::anUpgradeHoldsTheMigrationLockThroughItsLaterSteps()
+{
+    Connection holder(QStringLiteral("upgrades_table_holder"), test::currentDataSource());
+    DbError e;
+    QVERIFY2(holder.exec(QStringLiteral("BEGIN"), {}, &e) &&
+                 holder.exec(QStringLiteral("LOCK TABLE region IN ACCESS EXCLUSIVE MODE"), {}, &e),
+             qPrintable(e.message()));
+    const auto tool = test::startTool(QStringLiteral("vekreg-admin"),
+                                      {QStringLiteral("--data-source"), test::currentDataSource().toString(),
+                                       QStringLiteral("--password-stdin"), QStringLiteral("upgrade")},
+                                      {});
+    auto ended = qScopeGuard([&] {
+        holder.exec(QStringLiteral("ROLLBACK"));
+        tool->waitForFinished(test::kWaitMs);
+    });
+    qint64 upgrade = 0;
+    QVERIFY2(test::waitUntil([&] {
+                 upgrade = test::number(
+                     QStringLiteral("SELECT COALESCE(MAX(pid), 0) FROM pg_stat_activity WHERE "
+                                    "datname = current_database() AND wait_event_type = 'Lock'"));
+                 return upgrade != 0 || tool->state() == QProcess::NotRunning;
+             }),
+             "the upgrade was not seen waiting");
+    QVERIFY2(upgrade != 0, tool->readAllStandardError().constData());
+    QCOMPARE(
+        test::number(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND granted "
+                                    "AND pid = ? AND objsubid = 1 AND classid = ?::oid AND objid = ?::oid"),
+                     {upgrade, 0x56454b52LL, 0x45470001LL}),
+        1);
+    ended.dismiss();
+    QVERIFY(holder.exec(QStringLiteral("ROLLBACK")));
+    QVERIFY(tool->waitForFinished(test::kWaitMs));
+    QCOMPARE(tool->exitCode(), 0);
 }
 
 VEK_TEST_MAIN(TestUpgrades)

@@ -108,7 +108,8 @@ inline const QString kUpgradeWaitsForUpgrade =
     QStringLiteral("Another upgrade of this database is under way (%1 holds the migration lock); waiting "
                    "for it to finish, %2 seconds at most.");
 inline const QString kUpgradeWaitsForTable =
-    QStringLiteral("Waiting for the table %1, which %2 keeps in use in unfinished work, %3 seconds at most.");
+    QStringLiteral("Waiting for the table %1, which %2 keeps in use in unfinished work (the upgrade waits %3 "
+                   "seconds at most in all).");
 inline const QString kUpgradeApplies =
     QStringLiteral("Applying %1 in one transaction; the users' changes wait for it.");
 // A program older than its database: the database's mark names a later release, or the database

@@ -927,16 +927,28 @@ bool Migrator::applyOnce(Connection& cn, bool fromEveryone, MigrationRun* run, Q
     return true;
 }
 
+void Migrator::tellUpgradeUnderWay(Connection& cn) const
+{
+    if (!m_progress)
+        return;
+    const QStringList upgrading = advisoryLockHolders(cn, kMigrationLock);
+    if (!upgrading.isEmpty())
+        m_progress(
+            dbtext::kUpgradeWaitsForUpgrade.arg(lockHolderWords(upgrading)).arg(dbtext::kLockWaitSeconds));
+}
+
+bool Migrator::holdMigrationLock(Connection& cn, Transaction& tx, DbError* error) const
+{
+    tellUpgradeUnderWay(cn);
+    return takeMigrationLock(cn, tx, error);
+}
+
 bool Migrator::applyPending(Connection& cn, MigrationRun* run, DbError* error) const
 {
     const bool pg = cn.engine() == Engine::PostgreSQL;
     const QDeadlineTimer deadline(std::chrono::seconds(dbtext::kUpgradeWaitSeconds));
-    if (pg && m_progress) {
-        const QStringList upgrading = advisoryLockHolders(cn, kMigrationLock);
-        if (!upgrading.isEmpty())
-            m_progress(dbtext::kUpgradeWaitsForUpgrade.arg(lockHolderWords(upgrading))
-                           .arg(dbtext::kLockWaitSeconds));
-    }
+    if (pg)
+        tellUpgradeUnderWay(cn);
     // The first try takes the tables from their writers only, so that the users' reads go on while it
     // applies; a try that then meets a user's work (a statement of a migration waiting for a lock, or
     // a deadlock with a user's transaction) gives way, and the next tries take the tables from
@@ -962,7 +974,7 @@ bool Migrator::applyPending(Connection& cn, MigrationRun* run, DbError* error) c
             toldTables << busy;
             m_progress(dbtext::kUpgradeWaitsForTable
                            .arg(busy, lockHolderWords(tableLockHolders(cn, busy, fromEveryone)))
-                           .arg(std::max<qint64>(1, (deadline.remainingTime() + 999) / 1000)));
+                           .arg(dbtext::kUpgradeWaitSeconds));
         }
         if (!deadline.hasExpired() && !waitForTable(cn, busy, !fromEveryone, deadline, error))
             return false;

@@ -9,6 +9,8 @@
 
 namespace vek {
 
+class Transaction;
+
 // The message a user gets when the database lacks migrations that only its owner may apply.
 const QString& schemaOutdatedText();
 
@@ -86,6 +88,13 @@ public:
     bool runEveryUpgrade(Connection& connection, DbError* error = nullptr) const;
     static bool isRunByEveryUpgrade(const Migration& migration);
 
+    // Takes the migration lock for the rest of `tx`, as the acting role (the schema's owner): the
+    // owner's upgrade command holds it over its steps after the migrations (renewing functions,
+    // rights and bounds), which no second upgrade runs at the same time. An upgrade under way is
+    // waited for kLockWaitSeconds (said through the progress), then named in the words of
+    // dbtext::kUpgradeLockWait, `tx` ended. PostgreSQL only.
+    bool holdMigrationLock(Connection& connection, Transaction& tx, DbError* error = nullptr) const;
+
     // The version the database has recorded (0 for an empty database); reads only.
     static int currentVersion(Connection& connection, DbError* error = nullptr);
 
@@ -112,6 +121,8 @@ public:
 
 private:
     bool checkRecorded(Connection& connection, DbError* error) const;
+    // Says, through the progress, who holds the migration lock where another session does.
+    void tellUpgradeUnderWay(Connection& connection) const;
     bool fits(const SchemaState& state, DbError* error) const;
     bool pending(const SchemaState& state) const;
     bool applyPending(Connection& connection, MigrationRun* run, DbError* error) const;
