@@ -53,6 +53,7 @@ private slots:
     void refusesWhatIsNotRecordedOrRecordedAlready();
     void userIdsCompareInOneNormalForm();
     void theUpgradeOfAnEmbeddedDatabaseNeedsNoAdministrator();
+    void anEmbeddedDatabaseThatCannotBeOpenedIsToldUpgradedInNothing();
     void theToolsRefuseADatabaseOfALaterRelease_data();
     void theToolsRefuseADatabaseOfALaterRelease();
 
@@ -690,6 +691,30 @@ void TestVekregAdmin::theUpgradeOfAnEmbeddedDatabaseNeedsNoAdministrator()
                           texts::kUpToDate.arg(
                               Migrator(QStringList{QStringLiteral(":/db/migrations")}).latestVersion())}));
     QCOMPARE(cnVEK().scalar(QStringLiteral("SELECT release_no FROM vek_oldest_release")).toInt(), 2);
+}
+
+// An embedded database that SQLite refuses as it is opened (here a file that is no database) is not
+// upgraded, and the upgrade says so after the database's words; the file is left as it was.
+void TestVekregAdmin::anEmbeddedDatabaseThatCannotBeOpenedIsToldUpgradedInNothing()
+{
+    if (test::currentEngine() != Engine::SQLite)
+        QSKIP("An embedded database's refusal.");
+    const QString path = test::privateFolder() + QStringLiteral("/not-a-database/VEK.db");
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray content(8192, 'x');
+    QVERIFY(file.write(content) == content.size());
+    file.close();
+    const Run r = test::runTool(
+        QStringLiteral("vekreg-admin"),
+        {QStringLiteral("--data-source"), QStringLiteral("sqlite:") + path, QStringLiteral("upgrade")}, {});
+    QCOMPARE(r.exitCode, 3);
+    const QString told = r.err.trimmed();
+    const QString prefix = texts::kUpgradeNotOpened.arg(QString());
+    QVERIFY2(told.startsWith(prefix) && told.size() > prefix.size(), qPrintable(told));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
 }
 
 void TestVekregAdmin::theToolsRefuseADatabaseOfALaterRelease_data()
