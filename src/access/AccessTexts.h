@@ -108,6 +108,9 @@ inline const QString kOwnBounds = QStringLiteral(
 // What opening the database for vekreg-admin did: the migrations it applied (all in one
 // transaction), the users whose sessions it then ended and those whose sessions it could not end.
 inline const QString kUpToDate = QStringLiteral("The database is up to date (version %1).");
+// An embedded database that could not be opened for its upgrade (the database's words).
+inline const QString kUpgradeNotOpened =
+    QStringLiteral("The database could not be opened for the upgrade, so no migration was applied: %1");
 inline const QString kMigrationsApplied = QStringLiteral("Applied in one transaction: %1.");
 inline const QString kSessionsEnded =
     QStringLiteral("Ended the sessions of %1: a program of an earlier release still running stops at its "

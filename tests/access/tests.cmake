@@ -5,3 +5,4 @@ vek_add_test(tst_tlsoffice LABEL access SOURCES access/tst_tlsoffice.cpp DEPENDS
 vek_add_test(tst_userrights LABEL access SOURCES access/tst_userrights.cpp DEPENDS vek_access)
 vek_add_test(tst_locationrows LABEL access SOURCES access/tst_locationrows.cpp DEPENDS vek_access)
 vek_add_test(tst_serverresources LABEL access SOURCES access/tst_serverresources.cpp DEPENDS vek_access)
+vek_add_test(tst_upgrades LABEL access SOURCES access/tst_upgrades.cpp DEPENDS vek_access)

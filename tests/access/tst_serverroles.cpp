@@ -3531,10 +3531,10 @@ void TestServerRoles::anUpgradeWaitsForAClerksOpenWorkAndAppliesAllOrNothing_dat
 
 // An upgrade of two migrations, the second of which changes the applications' table, meets a clerk's
 // open work on that table (a transaction that read it, held until the upgrade is seen waiting). It
-// waits outside its own transaction, so that another user's read of the table meanwhile is not held
-// behind it; then it applies both migrations (the clerk ends his work in time), or neither, saying
-// which table it waited for and whose session holds it (the clerk keeps his work open past the
-// upgrade's bound).
+// waits outside its own transaction, saying for whose work, so that another user's read of the table
+// meanwhile is not held behind it; then it applies both migrations (the clerk ends his work in time),
+// or neither, saying which table it waited for and whose session holds it (the clerk keeps his work
+// open past the upgrade's bound).
 void TestServerRoles::anUpgradeWaitsForAClerksOpenWorkAndAppliesAllOrNothing()
 {
     QFETCH(bool, clerkFinishes);
@@ -3558,13 +3558,15 @@ void TestServerRoles::anUpgradeWaitsForAClerksOpenWorkAndAppliesAllOrNothing()
     bool upgraded = false;
     DbError refused;
     MigrationRun run;
-    test::SessionAside upgrade(QStringLiteral("roles_upgrade_meets_work"), test::currentDataSource(),
-                               QString(), [&](Connection& cn) {
-                                   upgraded =
-                                       Migrator(QStringList{QStringLiteral(":/db/migrations"), folder.path()})
-                                           .migrate(cn, &refused, &run);
-                                   return QString();
-                               });
+    QStringList told;
+    test::SessionAside upgrade(
+        QStringLiteral("roles_upgrade_meets_work"), test::currentDataSource(), QString(),
+        [&](Connection& cn) {
+            Migrator migrator(QStringList{QStringLiteral(":/db/migrations"), folder.path()});
+            migrator.setProgress([&](const QString& line) { told << line; });
+            upgraded = migrator.migrate(cn, &refused, &run);
+            return QString();
+        });
     QVERIFY(upgrade.seenWaiting(true));
     // Another user reads the table meanwhile, waiting for a lock two seconds at most.
     auto reader = logInAs(m_users.chief.id, m_users.chief.password, &e);
@@ -3580,6 +3582,12 @@ void TestServerRoles::anUpgradeWaitsForAClerksOpenWorkAndAppliesAllOrNothing()
         QVERIFY2(work.commit(&e), qPrintable(e.message()));
     QCOMPARE(upgrade.outcome(), QString());
     work.rollback();
+    // It said whose work it waited for, as it began to wait outside its transaction.
+    QVERIFY2(clerkFinishes || told.contains(dbtext::kUpgradeWaitsForTable
+                                                .arg(QStringLiteral("regprocessing"),
+                                                     dbtext::kLockHolderUser.arg(clerkRole))
+                                                .arg(dbtext::kUpgradeWaitSeconds)),
+             qPrintable(told.join(u'\n')));
 
     const int recorded =
         test::number(QStringLiteral("SELECT COUNT(*) FROM vek_migrations WHERE version IN (9030, 9031)"));
@@ -3613,8 +3621,8 @@ void TestServerRoles::anUpgradeEndsTheSessionsOfTheFirstReleasesPrograms_data()
 }
 
 // The owner's upgrade as README runs it, while a clerk's program of the first release is connected
-// (a session of the clerk that checked the schema the first release's way), on a database whose last
-// migration (which raises the mark) is still to apply. The upgrade applies it, prints no warning of
+// (a session of the clerk that checked the schema the first release's way), on a database whose
+// migration that raised the mark to release 2 is still to apply. The upgrade applies it, prints no warning of
 // the server, and says whose sessions it ended (the superuser's) or could not end (an owner's, who
 // is no superuser). An ended session is gone; every new session of the first release's program
 // meets the refusal of the function that program checks the schema with, in words that name the
@@ -3659,7 +3667,8 @@ void TestServerRoles::anUpgradeEndsTheSessionsOfTheFirstReleasesPrograms()
     Connection again(QStringLiteral("roles_first_release_again"), asClerk);
     again.setPassword(m_users.clerk.password);
     QVERIFY(!again.exec(QStringLiteral("SELECT v FROM vek_schema_versions() AS v"), {}, &e));
-    QVERIFY2(e.userText().contains(QLatin1String("install release 2 or later")), qPrintable(e.userText()));
+    QVERIFY2(e.userText().contains(QStringLiteral("install release %1 or later").arg(kProgramRelease)),
+             qPrintable(e.userText()));
     // The README quotes what that clerk is shown.
     QFile readme(test::newOfficeReadmePath());
     QVERIFY(readme.open(QIODevice::ReadOnly | QIODevice::Text));

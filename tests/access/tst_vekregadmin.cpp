@@ -53,6 +53,7 @@ private slots:
     void refusesWhatIsNotRecordedOrRecordedAlready();
     void userIdsCompareInOneNormalForm();
     void theUpgradeOfAnEmbeddedDatabaseNeedsNoAdministrator();
+    void anEmbeddedDatabaseThatCannotBeOpenedIsToldUpgradedInNothing();
     void theToolsRefuseADatabaseOfALaterRelease_data();
     void theToolsRefuseADatabaseOfALaterRelease();
 
@@ -673,8 +674,8 @@ void TestVekregAdmin::withoutATerminalTheToolNamesPasswordStdin()
 
 VEK_TEST_MAIN(TestVekregAdmin)
 // On an embedded database the program's start applies the migrations before anyone signs in, and
-// so does the upgrade: it asks for no administrator, applies what is pending (here the last
-// migration, which raises the database's mark) and says what it applied.
+// so does the upgrade: it asks for no administrator, applies what is pending (here the migration
+// that raised the database's mark to release 2), saying so as it begins, and says what it applied.
 void TestVekregAdmin::theUpgradeOfAnEmbeddedDatabaseNeedsNoAdministrator()
 {
     UserStore store(cnVEK());
@@ -685,10 +686,35 @@ void TestVekregAdmin::theUpgradeOfAnEmbeddedDatabaseNeedsNoAdministrator()
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     const QStringList said = r.out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(said,
-             (QStringList{texts::kMigrationsApplied.arg(QStringLiteral("0430_earlier_releases_refused")),
+             (QStringList{dbtext::kUpgradeApplies.arg(QStringLiteral("0430_earlier_releases_refused")),
+                          texts::kMigrationsApplied.arg(QStringLiteral("0430_earlier_releases_refused")),
                           texts::kUpToDate.arg(
                               Migrator(QStringList{QStringLiteral(":/db/migrations")}).latestVersion())}));
     QCOMPARE(cnVEK().scalar(QStringLiteral("SELECT release_no FROM vek_oldest_release")).toInt(), 2);
+}
+
+// An embedded database that SQLite refuses as it is opened (here a file that is no database) is not
+// upgraded, and the upgrade says so after the database's words; the file is left as it was.
+void TestVekregAdmin::anEmbeddedDatabaseThatCannotBeOpenedIsToldUpgradedInNothing()
+{
+    if (test::currentEngine() != Engine::SQLite)
+        QSKIP("An embedded database's refusal.");
+    const QString path = test::privateFolder() + QStringLiteral("/not-a-database/VEK.db");
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray content(8192, 'x');
+    QVERIFY(file.write(content) == content.size());
+    file.close();
+    const Run r = test::runTool(
+        QStringLiteral("vekreg-admin"),
+        {QStringLiteral("--data-source"), QStringLiteral("sqlite:") + path, QStringLiteral("upgrade")}, {});
+    QCOMPARE(r.exitCode, 3);
+    const QString told = r.err.trimmed();
+    const QString prefix = texts::kUpgradeNotOpened.arg(QString());
+    QVERIFY2(told.startsWith(prefix) && told.size() > prefix.size(), qPrintable(told));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
 }
 
 void TestVekregAdmin::theToolsRefuseADatabaseOfALaterRelease_data()

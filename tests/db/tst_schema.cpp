@@ -897,9 +897,11 @@ void TestSchema::evaluatedTwiceBeforeTheUpgrade()
     const bool migrated = old.all.migrate(cn, &e);
     QCOMPARE(migrated, upgrades);
     if (!upgrades) {
-        // Refused with a message that names the migration and the rows; nothing is changed.
+        // Refused with a message that names the migration, and its statement, which names the rows,
+        // in the file the message names; nothing is changed.
         QVERIFY2(e.message().contains(QLatin1String("0250_")), qPrintable(e.message()));
-        QVERIFY2(e.message().contains(QLatin1String("Status 20 rows of one application")),
+        QVERIFY2(test::failedMigrationFile(e.userText())
+                     .contains(QLatin1String("Status 20 rows of one application")),
                  qPrintable(e.message()));
         QVERIFY(Migrator::currentVersion(cn) < 250);
         QCOMPARE(count(QStringLiteral("1 = 1")), stored);

@@ -16,6 +16,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QThread>
 #include <arpa/inet.h>
@@ -65,7 +66,9 @@ private slots:
     void aMissingVersionFunctionIsMadeAgain();
     void aProgramOlderThanItsDatabaseRefusesItAndWritesNothing_data();
     void aProgramOlderThanItsDatabaseRefusesItAndWritesNothing();
-    void aFailedUpgradeAppliesNothingAndQuotesItsStatementWhole();
+    void aFailedUpgradeAppliesNothingAndWritesItsStatementWholeToAFile();
+    void anUpgradeTheDatabaseRefusesSaysThatNothingWasApplied_data();
+    void anUpgradeTheDatabaseRefusesSaysThatNothingWasApplied();
     void aDatabaseOfTheFirstReleaseIsCarriedOverAndRefusesItsPrograms();
     void connectionWorkTablesAreMadeAtTheirFirstUseInOneStatement();
     void workTablesMadeInATransactionGoWithItsRollback_data();
@@ -765,34 +768,51 @@ QStringList migrationRecords(Connection& cn)
 } // namespace
 
 // A program of an earlier release than its database: one that meets a migration a later release
-// applied, and one below the database's mark. Each stops at its start, in words that name the
-// release to install, and writes nothing: not even a migration of its own that is still pending.
+// applied, one below the database's mark, and one that meets the migrations of two later releases
+// (the first of which raised the mark). Each stops at its start, in words that name the latest
+// release the database needs, and writes nothing: not even a migration of its own that is still
+// pending.
 void TestDatabase::aProgramOlderThanItsDatabaseRefusesItAndWritesNothing_data()
 {
-    QTest::addColumn<bool>("markRaised"); // else a later release applied a migration of its own
+    QTest::addColumn<int>("laterReleases"); // how many later releases applied a migration of their own
+    QTest::addColumn<bool>("markRaised");   // to the first later release
     QTest::addColumn<QString>("told");
     const int later = kProgramRelease + 1;
     QTest::newRow("a migration the program does not know")
-        << false
+        << 1 << false
         << dbtext::kUnknownMigration.arg(later).arg(QStringLiteral("9010_later_table")).arg(kProgramRelease);
     QTest::newRow("the database's mark above the program's release")
-        << true << dbtext::kLaterReleaseNeeded.arg(later).arg(kProgramRelease);
+        << 0 << true << dbtext::kLaterReleaseNeeded.arg(later).arg(kProgramRelease);
+    QTest::newRow("migrations of two later releases, the first raising the mark: the latest is named")
+        << 2 << true
+        << dbtext::kUnknownMigration.arg(later + 1)
+               .arg(QStringLiteral("9011_later_still"))
+               .arg(kProgramRelease);
 }
 
 void TestDatabase::aProgramOlderThanItsDatabaseRefusesItAndWritesNothing()
 {
+    QFETCH(int, laterReleases);
     QFETCH(bool, markRaised);
     QFETCH(QString, told);
     Connection& cn = cnVEK();
     DbError e;
     const auto later = migrationFolder(
         {{QStringLiteral("9010_later_table.sql"), QStringLiteral("CREATE TABLE tLater (nLater INTEGER);")}});
-    if (markRaised)
+    const auto laterStill = migrationFolder({{QStringLiteral("9011_later_still.sql"),
+                                              QStringLiteral("CREATE TABLE tLaterStill (nLater INTEGER);")}});
+    QStringList folders{kOwnMigrations};
+    for (int n = 1; n <= laterReleases; ++n) {
+        folders << (n == 1 ? later : laterStill)->path();
+        QVERIFY2(Migrator(folders, kProgramRelease + n).migrate(cn, &e), qPrintable(e.message()));
+        if (n == 1 && markRaised)
+            QVERIFY2(cn.exec(QStringLiteral("UPDATE vek_oldest_release SET release_no = ?"),
+                             {kProgramRelease + 1}, &e),
+                     qPrintable(e.message()));
+    }
+    if (laterReleases == 0 && markRaised)
         QVERIFY2(cn.exec(QStringLiteral("UPDATE vek_oldest_release SET release_no = ?"),
                          {kProgramRelease + 1}, &e),
-                 qPrintable(e.message()));
-    else
-        QVERIFY2(Migrator(QStringList{kOwnMigrations, later->path()}, kProgramRelease + 1).migrate(cn, &e),
                  qPrintable(e.message()));
     const QStringList before = migrationRecords(cn);
 
@@ -813,9 +833,10 @@ void TestDatabase::aProgramOlderThanItsDatabaseRefusesItAndWritesNothing()
     QVERIFY(!tableNames(cn).contains(QStringLiteral("town")));
 }
 
-// An upgrade whose second migration fails applies neither: the words name the migration and quote
-// its statement whole, however long, and the database records what it recorded before.
-void TestDatabase::aFailedUpgradeAppliesNothingAndQuotesItsStatementWhole()
+// An upgrade whose second migration fails applies neither: the words, one line, name the migration
+// and give the database's reason, and the file they name holds the statement whole, however long;
+// the database records what it recorded before.
+void TestDatabase::aFailedUpgradeAppliesNothingAndWritesItsStatementWholeToAFile()
 {
     Connection& cn = cnVEK();
     const QString statement = QStringLiteral(
@@ -832,23 +853,79 @@ void TestDatabase::aFailedUpgradeAppliesNothingAndQuotesItsStatementWhole()
     const QStringList before = migrationRecords(cn);
     DbError e;
     QVERIFY(!Migrator(QStringList{kOwnMigrations, dir->path()}).migrate(cn, &e));
+    const QString words = e.userText();
     const QStringList around =
-        dbtext::kMigrationFailed
-            .arg(QStringLiteral("9021_second_fails"), QStringLiteral("<reason>"), statement)
+        dbtext::kMigrationFailed.arg(QStringLiteral("9021_second_fails"), QStringLiteral("<reason>"))
             .split(QStringLiteral("<reason>"));
     QCOMPARE(around.size(), 2);
-    const QString words = e.userText();
-    QVERIFY2(words.startsWith(around.first()) && words.endsWith(around.last()), qPrintable(words));
+    const QString beforeFile = around.last().section(QStringLiteral("%3"), 0, 0);
+    QVERIFY2(words.startsWith(around.first()) && words.contains(beforeFile) && !words.contains(u'\n') &&
+                 !words.contains(QLatin1String("nSecondColumnOfTheRow")),
+             qPrintable(words));
+    const QString file = test::failedMigrationFile(words);
+    QVERIFY2(file.contains(statement + QLatin1Char(';')), qPrintable(words + QLatin1Char('\n') + file));
     QCOMPARE(migrationRecords(cn), before);
     QVERIFY(!tableNames(cn).contains(QStringLiteral("tfirstapplies")));
 }
 
+void TestDatabase::anUpgradeTheDatabaseRefusesSaysThatNothingWasApplied_data()
+{
+    QTest::addColumn<QString>("refused"); // where the database refuses the upgrade
+    QTest::addColumn<QString>("migration");
+    QTest::newRow("the disk is full in a migration's statement (SQLite)")
+        << "statement"
+        << "CREATE TABLE tRefusedUpgrade (vText TEXT);\n";
+    QTest::newRow("the record of an applied migration is refused")
+        << "record"
+        << "CREATE TABLE tRefusedUpgrade (vText TEXT);\n";
+    QTest::newRow("the rows checked before the commit name a missing row (SQLite)")
+        << "check"
+        << "CREATE TABLE tRefusedUpgrade (nCountry BIGINT REFERENCES Country (CountryCode));\n"
+           "INSERT INTO tRefusedUpgrade (nCountry) VALUES (987654);\n";
+}
+
+// An upgrade that the database refuses, wherever it refuses it (in a migration's statement, when it
+// records a migration applied, when it checks the rows before the commit), says that no migration of
+// it was applied, and none is.
+void TestDatabase::anUpgradeTheDatabaseRefusesSaysThatNothingWasApplied()
+{
+    QFETCH(QString, refused);
+    QFETCH(QString, migration);
+    Connection& cn = cnVEK();
+    if (cn.engine() != Engine::SQLite && refused != QLatin1String("record"))
+        QSKIP("SQLite's refusal: the disk's room is the server's, and a server checks a row's keys at once.");
+    const auto dir = migrationFolder({{QStringLiteral("9030_refused_upgrade.sql"), migration}});
+    const QStringList before = migrationRecords(cn);
+    // A database that may not grow by a page: full, as its disk would be.
+    const QVariant pages = cn.scalar(QStringLiteral("PRAGMA max_page_count"));
+    if (refused == QLatin1String("statement"))
+        QVERIFY(cn.exec(QStringLiteral("PRAGMA max_page_count = %1")
+                            .arg(cn.scalar(QStringLiteral("PRAGMA page_count")).toLongLong())));
+    const auto room = [&] {
+        if (refused == QLatin1String("statement"))
+            cn.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages.toLongLong()));
+    };
+    auto roomAtTheEnd = qScopeGuard(room);
+    if (refused == QLatin1String("record"))
+        test::refuseInserts(QStringLiteral("vek_migrations"));
+    DbError e;
+    QVERIFY(!Migrator(QStringList{kOwnMigrations, dir->path()}).migrate(cn, &e));
+    QVERIFY2(e.userText().contains(dbtext::kNothingApplied), qPrintable(e.userText()));
+    if (refused == QLatin1String("statement"))
+        QVERIFY2(test::failedMigrationFile(e.userText()).contains(QLatin1String("database or disk is full")),
+                 qPrintable(e.userText()));
+    roomAtTheEnd.dismiss();
+    room();
+    QCOMPARE(migrationRecords(cn), before);
+    QVERIFY(!tableNames(cn).contains(QStringLiteral("trefusedupgrade")));
+}
+
 // A database as the first release left it (its migrations in the table vek_schema_version, no mark)
 // is carried over by the upgrade: what it recorded stays recorded, as applied by release 1, the
-// upgrade's migrations by this release, and this release's rules raise the mark to release 2.
-// From then on what the first release's programs read first refuses them (on a server in words
-// that name the release to install; on SQLite by the name of a function none of them knows), and
-// the table they would make stays what it is.
+// upgrade's migrations by this release, and this release's rules raise the mark to this release.
+// From then on what the first release's programs read first refuses them, naming the release to
+// install (on a server in words; on SQLite in the name of a function none of them knows), and the
+// table they would make stays what it is.
 void TestDatabase::aDatabaseOfTheFirstReleaseIsCarriedOverAndRefusesItsPrograms()
 {
     Connection& cn = cnVEK();
@@ -889,7 +966,7 @@ void TestDatabase::aDatabaseOfTheFirstReleaseIsCarriedOverAndRefusesItsPrograms(
                  .toInt(),
              run.applied.size());
     QCOMPARE(Migrator::currentVersion(cn), migrator.latestVersion());
-    QCOMPARE(cn.scalar(QStringLiteral("SELECT release_no FROM vek_oldest_release")).toInt(), 2);
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT release_no FROM vek_oldest_release")).toInt(), kProgramRelease);
 
     // What the first release's programs run first: it makes the table it records in when there is
     // none, then reads it (a server's users ask the function instead).
@@ -904,8 +981,9 @@ void TestDatabase::aDatabaseOfTheFirstReleaseIsCarriedOverAndRefusesItsPrograms(
         e = DbError();
         QVERIFY2(!cn.exec(read, {}, &e), qPrintable(read));
         const QString said = e.serverMessage();
-        QVERIFY2(pg ? said.contains(QLatin1String("install release 2 or later"))
-                    : said.contains(QLatin1String("this_database_needs_a_later_release_of_the_program")),
+        QVERIFY2(pg ? said.contains(QStringLiteral("install release %1 or later").arg(kProgramRelease))
+                    : said.contains(QStringLiteral("this_database_needs_release_%1_or_later_of_the_program")
+                                        .arg(kProgramRelease)),
                  qPrintable(said));
         // The README quotes what the first release's program shows.
         QFile readme(test::newOfficeReadmePath());

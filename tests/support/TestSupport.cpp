@@ -1939,6 +1939,18 @@ QStringList atOnce(int count, const std::function<QString(Connection&, int)>& wo
     return errors;
 }
 
+QString failedMigrationFile(const QString& words)
+{
+    static const QRegularExpression named(QStringLiteral(" are in the file (.+)\\.$"));
+    const QString path = named.match(words).captured(1);
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(file.readAll());
+    file.remove();
+    return text;
+}
+
 void refuseRows(const QString& table, const QString& column, qint64 value)
 {
     const QString name = QStringLiteral("refuse_%1").arg(table.toLower());

@@ -338,6 +338,11 @@ QStringList atOnce(int count, const std::function<QString(Connection&, int)>& wo
 // that a test can fail a save half-way.
 void refuseRows(const QString& table, const QString& column, qint64 value);
 
+// What the file holds that the words of a failed migration name (dbtext::kMigrationFailed: the
+// database's whole answer and the statement), or a null text where they name none; the file is
+// removed.
+QString failedMigrationFile(const QString& words);
+
 } // namespace vek::test
 
 namespace vek::test {

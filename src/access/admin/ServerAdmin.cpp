@@ -7,6 +7,7 @@
 #include "platform/db/Migrator.h"
 #include "platform/db/ServerErrors.h"
 #include "platform/db/ServerRoles.h"
+#include "platform/db/Transaction.h"
 
 #include <algorithm>
 
@@ -66,7 +67,9 @@ int Runner::run()
     // migrations when the user owns the schema; otherwise it checks that the schema is up to date.
     m_cn.setOpenHook([this](Connection& c, DbError* e) {
         MigrationRun run;
-        const bool ok = Migrator(schema::migrationFolders()).migrate(c, e, &run);
+        Migrator migrator(schema::migrationFolders());
+        migrator.setProgress([this](const QString& line) { m_out << line << Qt::endl; });
+        const bool ok = migrator.migrate(c, e, &run);
         m_migrated.applied += run.applied;
         m_migrated.sessionsEnded += run.sessionsEnded;
         m_migrated.sessionsLeft += run.sessionsLeft;
@@ -95,13 +98,21 @@ int Runner::run()
             return dbFail(e);
         if (!*owner)
             return fail(QStringLiteral("Only the owner of the database upgrades it."));
-        // Rows written with keys of their own (a restore, an import) leave a table's counter for new
-        // keys behind them: every upgrade moves the counters past the largest keys stored.
+        // What every upgrade does after its migrations runs in one transaction under the migration
+        // lock, which a second upgrade started meanwhile waits for rather than doing the same at the
+        // same time. Rows written with keys of their own (a restore, an import) leave a table's
+        // counter for new keys behind them: every upgrade moves the counters past the largest keys
+        // stored.
+        Transaction steps(m_cn);
+        if (!steps)
+            return dbFail(steps.error());
         bool asOwner = false;
         if (!roles::actAsOwner(m_cn, &asOwner, &e))
             return dbFail(e);
-        const bool synced = Migrator::syncIdentities(m_cn, &e) &&
-                            Migrator(schema::migrationFolders()).runEveryUpgrade(m_cn, &e);
+        Migrator migrator(schema::migrationFolders());
+        migrator.setProgress([this](const QString& line) { m_out << line << Qt::endl; });
+        const bool synced = migrator.holdMigrationLock(m_cn, steps, &e) &&
+                            Migrator::syncIdentities(m_cn, &e) && migrator.runEveryUpgrade(m_cn, &e);
         if (asOwner)
             roles::resetRole(m_cn);
         if (!synced)
@@ -122,6 +133,8 @@ int Runner::run()
         if (asOwner)
             roles::resetRole(m_cn);
         if (!strays)
+            return dbFail(e);
+        if (!steps.commit(&e))
             return dbFail(e);
         for (const Receipt& stray : *strays)
             m_out << texts::kReceiptAtUnknownLocation.arg(stray.receiptNo, stray.locationCode) << Qt::endl;

@@ -200,12 +200,20 @@ int main(int argc, char* argv[])
         return fail(claimRefused);
     Connection cn(QStringLiteral("vekreg_admin"), source);
     MigrationRun migrated;
-    cn.setOpenHook([&migrated](Connection& c, DbError* e) {
-        return Migrator(schema::migrationFolders()).migrate(c, e, &migrated);
+    bool checked = false;
+    cn.setOpenHook([&migrated, &checked](Connection& c, DbError* e) {
+        checked = true;
+        Migrator migrator(schema::migrationFolders());
+        migrator.setProgress([](const QString& line) { out() << line << Qt::endl; });
+        return migrator.migrate(c, e, &migrated);
     });
     DbError e;
-    if (!cn.open(&e))
+    if (!cn.open(&e)) {
+        // The database could not be opened before its migrations were looked at: none was applied.
+        if (!checked && command == QLatin1String("upgrade"))
+            return fail(texts::kUpgradeNotOpened.arg(e.userText().trimmed()));
         return dbFail(e);
+    }
     printMigrationRun(migrated, out());
     // The program's start applies the migrations of an embedded database before anyone signs in,
     // and so does the upgrade.

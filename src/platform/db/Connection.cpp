@@ -65,12 +65,16 @@ Login loginOf(const DataSource& source, const QString& ownPassword)
 
 // The client library's options of a session: the program's own, then the data source's (which may
 // replace the time-out). A client library that can (libpq 16 on) is told to send a password only
-// in a SCRAM exchange, never to a server that asks for it in clear or as an MD5 hash.
+// in a SCRAM exchange, never to a server that asks for it in clear or as an MD5 hash. The session
+// states `release` (none where it is 0) in its start-up packet, so that it holds from the session's
+// first statement and a RESET ALL leaves it.
 using ServerKeyword = QPair<QByteArray, QByteArray>;
 
-QList<ServerKeyword> sessionOptions(const DataSource& source)
+QList<ServerKeyword> sessionOptions(const DataSource& source, int release = kProgramRelease)
 {
     QList<ServerKeyword> options{{"connect_timeout", "15"}, {"application_name", "vekreg"}};
+    if (release > 0)
+        options.append(ServerKeyword{"options", "-c vek.program_release=" + QByteArray::number(release)});
     if (PQlibVersion() >= 160000)
         options.append(ServerKeyword{"require_auth", "scram-sha-256,none"});
     QString mode;
@@ -106,10 +110,10 @@ QList<ServerKeyword> sessionOptions(const DataSource& source)
 
 // The session options as the Qt driver takes them: key='value' pairs separated by ';' (a data
 // source's values hold no ';').
-QString driverOptions(const DataSource& source)
+QString driverOptions(const DataSource& source, int release)
 {
     QStringList pairs;
-    for (const auto& [name, value] : sessionOptions(source)) {
+    for (const auto& [name, value] : sessionOptions(source, release)) {
         QString quoted = QString::fromUtf8(value);
         quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
             .replace(QLatin1Char('\''), QStringLiteral("\\'"));
@@ -425,7 +429,7 @@ bool Connection::open(DbError* error)
         db.setPort(m_source.port);
         db.setUserName(user);
         db.setPassword(password);
-        db.setConnectOptions(driverOptions(m_source));
+        db.setConnectOptions(driverOptions(m_source, m_programRelease));
     }
     if (!db.open()) {
         DbError e = DbError::fromSql(db.lastError(), m_source.engine);

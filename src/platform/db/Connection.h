@@ -2,6 +2,7 @@
 
 #include "DataSource.h"
 #include "DbError.h"
+#include "ProgramRelease.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -52,6 +53,12 @@ public:
     // The PostgreSQL password of this connection's user, kept in memory only; empty: the client
     // library's password file.
     void setPassword(const QString& password) { m_password = password; }
+
+    // The release a PostgreSQL session of this connection states as it opens (the session's setting
+    // vek.program_release, which the server's check of every write compares with the database's
+    // mark): the program's own. A test may stand for a program of another release, or for one that
+    // states none (0); it holds from the next open.
+    void setProgramRelease(int release) { m_programRelease = release; }
 
     // The signed-in user's server login: a PostgreSQL data source that names no user logs in as
     // this user, with this password. Set by the sign-in, held in memory for the program's life.
@@ -167,6 +174,7 @@ private:
     QString m_name;
     DataSource m_source;
     QString m_password;
+    int m_programRelease = kProgramRelease;
     OpenHook m_openHook;
     OpenHook m_workTablesMaker;
     int m_workTablesOpen = -1; // the open (openCount) whose session made the work tables

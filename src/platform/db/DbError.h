@@ -83,10 +83,35 @@ inline const QString kUpgradeTableWait =
     QStringLiteral("The upgrade waited %1 seconds for the table %2, which %3 keeps in use in unfinished "
                    "work, and gave up. Nothing was changed: no migration was applied. Please ask that user "
                    "to finish or close his work, and run the upgrade again.");
-// A migration that failed (its name, the reason, the statement whole): the upgrade rolled back.
+// A program's start that could not read which migrations the database records: it applied none.
+inline const QString kMigrationsUnread = QStringLiteral(
+    "The database's record of its migrations could not be read: %1. Nothing was changed: no migration was "
+    "applied.");
+// What an upgrade that failed applied: nothing (it runs in one transaction).
+inline const QString kNothingApplied =
+    QStringLiteral("No migration of this upgrade was applied: the database is as it was before it.");
+// A migration that failed (its name, the database's reason): the upgrade rolled back; the
+// statement and the database's whole answer are in the file named last.
 inline const QString kMigrationFailed =
-    QStringLiteral("Migration %1 failed: %2\nIn statement: %3\nNo migration of this upgrade was applied: "
-                   "the database is as it was before it.");
+    QStringLiteral("Migration %1 failed: %2. ") + kNothingApplied +
+    QStringLiteral(" The statement and the database's whole answer are in the file %3.");
+// The same where no such file could be written: the statement whole, after the words.
+inline const QString kMigrationFailedInline =
+    QStringLiteral("Migration %1 failed: %2. ") + kNothingApplied + QStringLiteral("\nIn statement: %3");
+// An upgrade that the database refused elsewhere than in a migration's statement (recording it,
+// checking the rows, granting the rights, committing: a full disk, an I/O error).
+inline const QString kUpgradeFailed = QStringLiteral("The upgrade failed: %1 ") + kNothingApplied;
+// What the upgrade does while it waits and applies (the administrator's tool prints each line as it
+// comes): another upgrade holding the migration lock (who, as lockHolderWords tells, and the bound);
+// a user's unfinished work on a table (the table, who); the migrations it applies.
+inline const QString kUpgradeWaitsForUpgrade =
+    QStringLiteral("Another upgrade of this database is under way (%1 holds the migration lock); waiting "
+                   "for it to finish, %2 seconds at most.");
+inline const QString kUpgradeWaitsForTable =
+    QStringLiteral("Waiting for the table %1, which %2 keeps in use in unfinished work (the upgrade waits %3 "
+                   "seconds at most in all).");
+inline const QString kUpgradeApplies =
+    QStringLiteral("Applying %1 in one transaction; the users' changes wait for it.");
 // A program older than its database: the database's mark names a later release, or the database
 // holds a migration (its version and name) that a later release applied and this program does not
 // know. Nothing was changed.

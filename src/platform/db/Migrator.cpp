@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 #include <algorithm>
 
 namespace vek {
@@ -131,10 +132,13 @@ bool checkForeignKeys(Connection& cn, DbError* error)
                                              .arg(q.value(0).toString(), q.value(2).toString())));
 }
 
-// The name of an SQLite function that no program defines: the stand-in for the first release's
-// table reads it, so that the first release's programs, which read that table before anything
-// else, stop with its name for words.
-const QString kLaterReleaseFunction = QStringLiteral("this_database_needs_a_later_release_of_the_program");
+// The name of an SQLite function that no program defines, naming the release to install (the
+// database's mark): the stand-in for the first release's table reads it, so that the first
+// release's programs, which read that table before anything else, stop with its name for words.
+QString laterReleaseFunction(int release)
+{
+    return QStringLiteral("this_database_needs_release_%1_or_later_of_the_program").arg(release);
+}
 
 // The migration's file name without its extension: "0430_oldest_release".
 QString label(int version, const QString& name)
@@ -164,7 +168,8 @@ struct SchemaState
     QString firstReleaseTable; // how vek_schema_version stands: "table" (the first release's), "view"
     bool migrationsTable = false;
     bool markTable = false;
-    bool functions = false; // vek_schema_state() and vek_schema_versions() (PostgreSQL)
+    bool functions = false;       // vek_schema_state() and vek_schema_versions() (PostgreSQL)
+    bool upgradeUnderWay = false; // another session holds the migration lock (PostgreSQL)
 
     // Everything the runner keeps is in place (the mark, the first release's stand-in, the
     // functions a server's users ask).
@@ -193,8 +198,10 @@ bool readRecords(Connection& cn, const QString& read, SchemaState* s, DbError* e
 }
 
 // Reads the migrations recorded and the mark from the tables, as they stand: this runner's, the
-// first release's table alone, or none (an empty database). Reads only.
-bool readState(Connection& cn, SchemaState* s, DbError* error)
+// first release's table alone, or none (an empty database). Reads only. On a server it also tells
+// whether another session holds the migration lock; with `notWhileUpgraded` it then reads no more
+// (what an upgrade under way changes is not read while it changes it).
+bool readState(Connection& cn, SchemaState* s, DbError* error, bool notWhileUpgraded = false)
 {
     QSqlQuery q(cn.database());
     if (cn.engine() == Engine::PostgreSQL) {
@@ -205,13 +212,21 @@ bool readState(Connection& cn, SchemaState* s, DbError* error)
                     "NOT NULL, COALESCE((SELECT CASE c.relkind WHEN 'v' THEN 'view' ELSE 'table' END FROM "
                     "pg_catalog.pg_class c WHERE c.oid = to_regclass('vek_schema_version')), ''), "
                     "to_regprocedure('vek_schema_state()') IS NOT NULL AND "
-                    "to_regprocedure('vek_schema_versions()') IS NOT NULL"),
-                {}, error))
+                    "to_regprocedure('vek_schema_versions()') IS NOT NULL, EXISTS (SELECT 1 FROM "
+                    "pg_catalog.pg_locks l WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 1 "
+                    "AND "
+                    "l.classid = ?::oid AND l.objid = ?::oid AND l.pid <> pg_catalog.pg_backend_pid() AND "
+                    "l.database = (SELECT d.oid FROM pg_catalog.pg_database d WHERE d.datname = "
+                    "pg_catalog.current_database()))"),
+                {qint64(quint64(kMigrationLock) >> 32), qint64(kMigrationLock & 0xffffffffLL)}, error))
             return false;
         s->migrationsTable = q.value(0).toBool();
         s->markTable = q.value(1).toBool();
         s->firstReleaseTable = q.value(2).toString();
         s->functions = q.value(3).toBool();
+        s->upgradeUnderWay = q.value(4).toBool();
+        if (s->upgradeUnderWay && notWhileUpgraded)
+            return true;
     } else {
         if (!cn.exec(q,
                      QStringLiteral("SELECT lower(name), type FROM sqlite_master WHERE lower(name) IN "
@@ -314,13 +329,34 @@ bool keepBookkeeping(Connection& cn, const SchemaState& s, DbError* error)
                 error))
             return false;
     }
-    if (s.firstReleaseTable == QLatin1String("view"))
+    if (s.firstReleaseTable == QLatin1String("view") || !pg)
         return true;
-    return cn.exec(pg ? QStringLiteral("CREATE VIEW vek_schema_version AS SELECT v AS version FROM "
-                                       "vek_schema_versions() AS v")
-                      : QStringLiteral("CREATE VIEW vek_schema_version AS SELECT %1() AS version")
-                            .arg(kLaterReleaseFunction),
-                   {}, error);
+    return cn.exec(
+        QStringLiteral(
+            "CREATE VIEW vek_schema_version AS SELECT v AS version FROM vek_schema_versions() AS v"),
+        {}, error);
+}
+
+// The SQLite stand-in for the first release's table, made anew where it does not name the release
+// the database's mark names (once the migrations have raised it). Inside the migrations' transaction.
+bool keepFirstReleaseView(Connection& cn, DbError* error)
+{
+    DbError e;
+    const int mark =
+        cn.scalar(QStringLiteral("SELECT MAX(release_no) FROM vek_oldest_release"), {}, &e).toInt();
+    if (e)
+        return setError(error, e);
+    const QString function = laterReleaseFunction(mark);
+    bool named = false;
+    cn.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'view' AND lower(name) = "
+                             "'vek_schema_version' AND instr(sql, ?) > 0"),
+              {function}, &e, &named);
+    if (e)
+        return setError(error, e);
+    return named ||
+           (cn.exec(QStringLiteral("DROP VIEW IF EXISTS vek_schema_version"), {}, error) &&
+            cn.exec(QStringLiteral("CREATE VIEW vek_schema_version AS SELECT %1() AS version").arg(function),
+                    {}, error));
 }
 
 // The table a try to take the schema's tables found held, as its refusal names it; empty when it
@@ -332,11 +368,22 @@ QString busyTableOf(const DbError& e)
     return e.number == QLatin1String("55P03") ? busy.match(e.databaseText).captured(1) : QString();
 }
 
+// How an upgrade takes the schema's tables: from their writers, the users' reads going on meanwhile
+// (a statement of a migration that changes a table's definition takes that table from its readers
+// too, until the commit); or from everyone, for the whole transaction.
+enum class TablesTaken
+{
+    FromWriters,
+    FromEveryone,
+};
+
 // Takes every table and view of the schema that the acting role owns, for the rest of `tx`, each
 // try waiting at most kUpgradeTryMilliseconds, so that the users' statements queued behind it go
-// on after that at the latest; then the session's own bound on a lock wait holds again. A table
-// that stays held ends `tx` (nothing is held then) and is named in `busyTable`.
-bool lockSchema(Connection& cn, Transaction& tx, QString* busyTable, DbError* error)
+// on after that at the latest. Taken from the writers only, the migrations' own statements then
+// wait as briefly for a lock (a reader's open work on a table whose definition changes ends the
+// try); from everyone, the session's own bound on a lock wait holds again. A table that stays held
+// ends `tx` (nothing is held then) and is named in `busyTable`.
+bool lockSchema(Connection& cn, Transaction& tx, TablesTaken taken, QString* busyTable, DbError* error)
 {
     static const QString takeAll = QStringLiteral(R"(DO $vek$
 DECLARE
@@ -345,30 +392,34 @@ BEGIN
     FOR r IN SELECT c.oid FROM pg_catalog.pg_class c
              WHERE c.relnamespace = pg_catalog.current_schema()::regnamespace AND c.relkind IN ('r', 'p', 'v')
                AND pg_catalog.pg_has_role(c.relowner, 'USAGE') ORDER BY c.oid LOOP
-        EXECUTE pg_catalog.format('LOCK TABLE %s IN ACCESS EXCLUSIVE MODE', r::regclass);
+        EXECUTE pg_catalog.format('LOCK TABLE %s IN %s MODE', r::regclass, '%1');
     END LOOP;
 EXCEPTION WHEN lock_not_available THEN
     RAISE EXCEPTION 'The upgrade cannot take a table of the schema yet.' USING ERRCODE = 'lock_not_available',
         DETAIL = 'Busy table: ' || (SELECT c.relname FROM pg_catalog.pg_class c WHERE c.oid = r);
 END
 $vek$)");
+    const bool everyone = taken == TablesTaken::FromEveryone;
     const QString setBound = QStringLiteral("SELECT pg_catalog.set_config('lock_timeout', ?, true)");
     DbError e;
     if (!cn.exec(setBound, {QString::number(dbtext::kUpgradeTryMilliseconds)}, error))
         return false;
-    if (!cn.exec(takeAll, {}, &e)) {
+    if (!cn.exec(takeAll.arg(everyone ? QStringLiteral("ACCESS EXCLUSIVE") : QStringLiteral("EXCLUSIVE")), {},
+                 &e)) {
         *busyTable = busyTableOf(e);
         if (!busyTable->isEmpty())
             tx.rollback();
         return setError(error, e);
     }
-    return cn.exec(setBound, {QString::number(dbtext::kLockWaitSeconds * 1000)}, error);
+    return !everyone || cn.exec(setBound, {QString::number(dbtext::kLockWaitSeconds * 1000)}, error);
 }
 
 // Waits, outside any transaction and holding nothing, until no other session holds a lock of the
-// table `table` of this database (its users' unfinished work ended) or `deadline` has passed;
-// asks the server every 100 ms, the session sleeping on the server meanwhile.
-bool waitForTable(Connection& cn, const QString& table, const QDeadlineTimer& deadline, DbError* error)
+// table `table` of this database (its users' unfinished work ended; with `writersOnly`, a lock beyond
+// reading) or `deadline` has passed; asks the server every 100 ms, the session sleeping on the server
+// meanwhile.
+bool waitForTable(Connection& cn, const QString& table, bool writersOnly, const QDeadlineTimer& deadline,
+                  DbError* error)
 {
     while (!deadline.hasExpired()) {
         DbError e;
@@ -376,10 +427,11 @@ bool waitForTable(Connection& cn, const QString& table, const QDeadlineTimer& de
             QStringLiteral(
                 "SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_locks l WHERE l.locktype = 'relation' AND "
                 "l.granted AND l.pid <> pg_catalog.pg_backend_pid() AND l.relation = "
-                "pg_catalog.to_regclass(pg_catalog.quote_ident(?)) AND l.database = (SELECT d.oid FROM "
-                "pg_catalog.pg_database d WHERE d.datname = pg_catalog.current_database())) FROM "
-                "pg_catalog.pg_sleep(0.1)"),
-            {table}, &e);
+                "pg_catalog.to_regclass(pg_catalog.quote_ident(?)) AND (?::integer = 0 OR l.mode <> "
+                "'AccessShareLock') "
+                "AND l.database = (SELECT d.oid FROM pg_catalog.pg_database d WHERE d.datname = "
+                "pg_catalog.current_database())) FROM pg_catalog.pg_sleep(0.1)"),
+            {table, writersOnly ? 1 : 0}, &e);
         if (e)
             return setError(error, e);
         if (!held.toBool())
@@ -590,18 +642,73 @@ bool runStatements(Connection& cn, const QString& script, QString* failed, DbErr
     return true;
 }
 
-// Runs a migration's script; a failure is told in words that name the migration, give the reason
-// and quote the statement whole (`what` stands before the reason).
-bool runMigration(Connection& cn, const Migrator::Migration& m, const QString& what, DbError* error)
+// A reason as the middle of a sentence: without the full stop that may end it.
+QString withoutFullStop(const QString& reason)
+{
+    QString out = reason.trimmed();
+    while (out.endsWith(QLatin1Char('.')))
+        out.chop(1);
+    return out;
+}
+
+// Writes the statement of a migration that failed, after the database's whole answer as comments, to
+// a new file of the temporary folder that only its user may read; its path, or empty where none
+// could be written.
+QString failedStatementFile(const QString& migration, const DbError& e, const QString& statement)
+{
+    QTemporaryFile file(
+        QDir::temp().filePath(QStringLiteral("vek-failed-migration-%1-XXXXXX.sql").arg(migration)));
+    file.setAutoRemove(false);
+    if (!file.open())
+        return {};
+    QString text = QStringLiteral("-- Migration %1 failed; the database answered:\n").arg(migration);
+    const QString answer = e.databaseText.isEmpty() ? e.userText() : e.databaseText;
+    for (const QString& line : answer.split(QLatin1Char('\n')))
+        text += QStringLiteral("--   ") + line + QLatin1Char('\n');
+    text += QStringLiteral("-- The statement that failed:\n") + statement + QStringLiteral(";\n");
+    if (file.write(text.toUtf8()) < 0 || !file.flush()) {
+        file.remove();
+        return {};
+    }
+    return file.fileName();
+}
+
+// Whether an upgrade's try gives way for `e`: a statement of it waited for a user's work (a lock) past
+// its bound, or met the user's transaction in a deadlock.
+bool givesWay(const DbError& e)
+{
+    return e.number == QLatin1String("55P03") || e.number == QLatin1String("40P01");
+}
+
+// Runs a migration's script; a failure is told in one sentence that names the migration and gives
+// the database's reason, and the statement whole is written to a file the words name (quoted after
+// the words where no file can be written). `what` stands after the migration's name. With
+// `mayGiveWay`, a failure for which the try gives way is left as the database gave it: the upgrade
+// tries again.
+bool runMigration(Connection& cn, const Migrator::Migration& m, const QString& what, bool mayGiveWay,
+                  DbError* error)
 {
     QString failed;
     DbError e;
     if (runStatements(cn, m.text, &failed, &e))
         return true;
+    if (mayGiveWay && givesWay(e))
+        return setError(error, e);
     // The administrator who upgrades reads the database's own words (a migration's refusal names what
-    // to do), where it gave any.
-    const QString reason = e.databaseText.isEmpty() ? e.userText() : e.databaseText;
-    e.text = dbtext::kMigrationFailed.arg(label(m.version, m.name) + what, reason, failed);
+    // to do), where it gave any: its first line, the lines of detail and context going to the file.
+    const QString reason = withoutFullStop(e.databaseText.isEmpty() ? e.userText() : e.serverMessage());
+    const QString name = label(m.version, m.name);
+    const QString file = failedStatementFile(name, e, failed);
+    e.text = file.isEmpty()
+                 ? dbtext::kMigrationFailedInline.arg(name + what, reason, failed)
+                 : dbtext::kMigrationFailed.arg(name + what, reason, QDir::toNativeSeparators(file));
+    return setError(error, e);
+}
+
+// The words of an upgrade the database refused elsewhere than in a migration's statement.
+bool upgradeRefused(DbError e, DbError* error)
+{
+    e.text = dbtext::kUpgradeFailed.arg(withoutFullStop(e.userText()));
     return setError(error, e);
 }
 
@@ -689,25 +796,28 @@ bool Migrator::syncIdentities(Connection& cn, const QStringList& tables, DbError
 
 bool Migrator::fits(const SchemaState& state, DbError* error) const
 {
-    if (state.oldestRelease > m_release)
-        return setError(error,
-                        DbError::make(DbErrorKind::ProgramOutdated,
-                                      dbtext::kLaterReleaseNeeded.arg(state.oldestRelease).arg(m_release)));
     QSet<int> known;
     for (const Migration& m : m_migrations)
         known.insert(m.version);
-    for (auto it = state.recorded.cbegin(); it != state.recorded.cend(); ++it) {
-        if (known.contains(it.key()))
-            continue;
-        int release = it.value();
-        for (auto later = it; later != state.recorded.cend(); ++later)
-            if (!known.contains(later.key()))
-                release = std::max(release, later.value());
-        return setError(error, DbError::make(DbErrorKind::ProgramOutdated,
-                                             dbtext::kUnknownMigration.arg(release)
-                                                 .arg(label(it.key(), state.names.value(it.key())))
-                                                 .arg(m_release)));
-    }
+    // Of the migrations the program does not know, the first that the latest release among them
+    // applied: the refusal names the latest release the database needs, its mark's or that one.
+    int unknownRelease = 0;
+    int unknownVersion = -1;
+    for (auto it = state.recorded.cbegin(); it != state.recorded.cend(); ++it)
+        if (!known.contains(it.key()) && it.value() > unknownRelease) {
+            unknownRelease = it.value();
+            unknownVersion = it.key();
+        }
+    if (state.oldestRelease > m_release && state.oldestRelease > unknownRelease)
+        return setError(error,
+                        DbError::make(DbErrorKind::ProgramOutdated,
+                                      dbtext::kLaterReleaseNeeded.arg(state.oldestRelease).arg(m_release)));
+    if (unknownVersion >= 0)
+        return setError(error,
+                        DbError::make(DbErrorKind::ProgramOutdated,
+                                      dbtext::kUnknownMigration.arg(unknownRelease)
+                                          .arg(label(unknownVersion, state.names.value(unknownVersion)))
+                                          .arg(m_release)));
     return true;
 }
 
@@ -735,11 +845,11 @@ bool Migrator::isRunByEveryUpgrade(const Migration& migration)
     return marker.match(migration.text).hasMatch();
 }
 
-bool Migrator::runEveryUpgrade(Connection& cn, const QSet<int>& among, DbError* error) const
+bool Migrator::runEveryUpgrade(Connection& cn, const QSet<int>& among, bool mayGiveWay, DbError* error) const
 {
     for (const Migration& m : m_migrations)
         if (among.contains(m.version) && isRunByEveryUpgrade(m) &&
-            !runMigration(cn, m, QStringLiteral(", which every upgrade runs,"), error))
+            !runMigration(cn, m, QStringLiteral(", which every upgrade runs,"), mayGiveWay, error))
             return false;
     return true;
 }
@@ -756,63 +866,122 @@ bool Migrator::runEveryUpgrade(Connection& cn, DbError* error) const
         !readState(cn, &state, error))
         return false;
     const QList<int> recorded = state.recorded.keys();
-    return runEveryUpgrade(cn, QSet<int>(recorded.cbegin(), recorded.cend()), error) && tx.commit(error);
+    return runEveryUpgrade(cn, QSet<int>(recorded.cbegin(), recorded.cend()), false, error) &&
+           tx.commit(error);
 }
 
-bool Migrator::applyOnce(Connection& cn, MigrationRun* run, QString* busyTable, DbError* error) const
+bool Migrator::applyOnce(Connection& cn, bool fromEveryone, MigrationRun* run, QString* busyTable, bool* told,
+                         DbError* error) const
 {
     const bool pg = cn.engine() == Engine::PostgreSQL;
     Transaction tx(cn);
     if (!tx)
-        return setError(error, tx.error());
+        return upgradeRefused(tx.error(), error);
     // Under the migration lock (on SQLite, the transaction's hold on the file) the database is read
     // again: another program may have applied what was pending meanwhile.
     SchemaState state;
-    if ((pg && !takeMigrationLock(cn, tx, error)) || !readState(cn, &state, error) || !fits(state, error))
+    DbError e;
+    if (pg && !takeMigrationLock(cn, tx, error))
+        return false;
+    if (!readState(cn, &state, &e))
+        return upgradeRefused(e, error);
+    if (!fits(state, error))
         return false;
     if (!pending(state) && state.complete(cn.engine()))
-        return tx.commit(error);
-    if ((pg && !lockSchema(cn, tx, busyTable, error)) || !keepBookkeeping(cn, state, error))
-        return false;
-    QStringList applied;
+        return tx.commit(&e) || upgradeRefused(e, error);
+    if (pg && !lockSchema(cn, tx, fromEveryone ? TablesTaken::FromEveryone : TablesTaken::FromWriters,
+                          busyTable, &e))
+        return busyTable->isEmpty() ? upgradeRefused(e, error) : setError(error, e);
+    if (!keepBookkeeping(cn, state, &e))
+        return upgradeRefused(e, error);
+    QStringList applying;
+    for (const Migration& m : m_migrations)
+        if (!state.recorded.contains(m.version))
+            applying << label(m.version, m.name);
+    if (!applying.isEmpty() && m_progress && !std::exchange(*told, true))
+        m_progress(dbtext::kUpgradeApplies.arg(applying.size() == 1
+                                                   ? applying.first()
+                                                   : QStringLiteral("%1 migrations, %2 to %3")
+                                                         .arg(applying.size())
+                                                         .arg(applying.first(), applying.last())));
     for (const Migration& m : m_migrations) {
         if (state.recorded.contains(m.version))
             continue;
-        if (!runMigration(cn, m, QString(), error) || !syncIdentities(cn, error) ||
+        if (!runMigration(cn, m, QString(), pg && !fromEveryone, error))
+            return false;
+        if (!syncIdentities(cn, &e) ||
             !cn.exec(QStringLiteral("INSERT INTO vek_migrations (version, name, applied, program_release) "
                                     "VALUES (?, ?, ?, ?)"),
-                     {m.version, m.name, sqlDateTime(QDateTime::currentDateTime()), m_release}, error))
-            return false;
-        applied << label(m.version, m.name);
+                     {m.version, m.name, sqlDateTime(QDateTime::currentDateTime()), m_release}, &e))
+            return upgradeRefused(e, error);
     }
     // An upgrade runs again what every upgrade runs, the migrations it applied apart.
     const QList<int> before = state.recorded.keys();
-    if (!applied.isEmpty() && !runEveryUpgrade(cn, QSet<int>(before.cbegin(), before.cend()), error))
+    if (!applying.isEmpty() &&
+        !runEveryUpgrade(cn, QSet<int>(before.cbegin(), before.cend()), pg && !fromEveryone, error))
         return false;
-    if ((!pg && !checkForeignKeys(cn, error)) || (pg && !roles::applyGrants(cn, error)) || !tx.commit(error))
-        return false;
-    run->applied = applied;
+    if ((!pg && (!checkForeignKeys(cn, &e) || !keepFirstReleaseView(cn, &e))) ||
+        (pg && !roles::applyGrants(cn, &e)) || !tx.commit(&e))
+        return upgradeRefused(e, error);
+    run->applied = applying;
     return true;
+}
+
+void Migrator::tellUpgradeUnderWay(Connection& cn) const
+{
+    if (!m_progress)
+        return;
+    const QStringList upgrading = advisoryLockHolders(cn, kMigrationLock);
+    if (!upgrading.isEmpty())
+        m_progress(
+            dbtext::kUpgradeWaitsForUpgrade.arg(lockHolderWords(upgrading)).arg(dbtext::kLockWaitSeconds));
+}
+
+bool Migrator::holdMigrationLock(Connection& cn, Transaction& tx, DbError* error) const
+{
+    tellUpgradeUnderWay(cn);
+    return takeMigrationLock(cn, tx, error);
 }
 
 bool Migrator::applyPending(Connection& cn, MigrationRun* run, DbError* error) const
 {
+    const bool pg = cn.engine() == Engine::PostgreSQL;
     const QDeadlineTimer deadline(std::chrono::seconds(dbtext::kUpgradeWaitSeconds));
+    if (pg)
+        tellUpgradeUnderWay(cn);
+    // The first try takes the tables from their writers only, so that the users' reads go on while it
+    // applies; a try that then meets a user's work (a statement of a migration waiting for a lock, or
+    // a deadlock with a user's transaction) gives way, and the next tries take the tables from
+    // everyone before they apply anything.
+    bool fromEveryone = false;
+    bool toldApplying = false;
+    QStringList toldTables;
     for (;;) {
         QString busy;
         DbError e;
-        if (applyOnce(cn, run, &busy, &e))
+        if (applyOnce(cn, fromEveryone, run, &busy, &toldApplying, &e))
             return true;
-        if (busy.isEmpty())
-            return setError(error, e);
+        if (busy.isEmpty()) {
+            if (!pg || fromEveryone || !givesWay(e))
+                return setError(error, e);
+            // Taken from everyone, the tables are waited for as long as the bound allows, and named.
+            fromEveryone = true;
+            continue;
+        }
         // A user's unfinished work holds a table: it is waited for outside the transaction, so that
         // no statement of the other users queues behind the upgrade meanwhile, and taken again.
-        if (!deadline.hasExpired() && !waitForTable(cn, busy, deadline, error))
+        if (m_progress && !toldTables.contains(busy)) {
+            toldTables << busy;
+            m_progress(dbtext::kUpgradeWaitsForTable
+                           .arg(busy, lockHolderWords(tableLockHolders(cn, busy, fromEveryone)))
+                           .arg(dbtext::kUpgradeWaitSeconds));
+        }
+        if (!deadline.hasExpired() && !waitForTable(cn, busy, !fromEveryone, deadline, error))
             return false;
         if (deadline.hasExpired()) {
             e = DbError::make(DbErrorKind::TimedOut,
                               dbtext::kUpgradeTableWait.arg(dbtext::kUpgradeWaitSeconds)
-                                  .arg(busy, lockHolderWords(tableLockHolders(cn, busy, true))));
+                                  .arg(busy, lockHolderWords(tableLockHolders(cn, busy, fromEveryone))));
             return setError(error, e);
         }
     }
@@ -832,20 +1001,31 @@ bool Migrator::migrate(Connection& cn, DbError* error, MigrationRun* run) const
             return checkRecorded(cn, error);
     }
     // What the database records, read once: a start on an up-to-date database ends here after a few
-    // statements. A program older than the database stops before it writes anything.
+    // statements. A program older than the database stops before it writes anything. On a server an
+    // upgrade under way is not read while it changes what it records (the read could meet a table it
+    // has replaced), and a read that fails for that is no answer either: the upgrade below waits for
+    // the migration lock and reads again under it.
     SchemaState state;
-    if (!readState(cn, &state, error) || !fits(state, error))
-        return false;
-    if (!pending(state) && state.complete(cn.engine()))
-        return true;
+    DbError e;
+    const bool read = readState(cn, &state, &e, pg);
+    if (!read && !pg) {
+        e.text = dbtext::kMigrationsUnread.arg(withoutFullStop(e.userText()));
+        return setError(error, e);
+    }
+    if (read && !state.upgradeUnderWay) {
+        if (!fits(state, error))
+            return false;
+        if (!pending(state) && state.complete(cn.engine()))
+            return true;
+    }
     // The migrations run as the owner group.
     bool asOwner = false;
-    if (pg && !roles::actAsOwner(cn, &asOwner, error))
-        return false;
+    if (pg && !roles::actAsOwner(cn, &asOwner, &e))
+        return upgradeRefused(e, error);
     // SQLite builds a table again to add a constraint; its foreign keys are switched off meanwhile
     // (outside a transaction, where SQLite allows it) and checked before the migrations commit.
-    if (!pg && !cn.exec(QStringLiteral("PRAGMA foreign_keys = OFF"), {}, error))
-        return false;
+    if (!pg && !cn.exec(QStringLiteral("PRAGMA foreign_keys = OFF"), {}, &e))
+        return upgradeRefused(e, error);
     MigrationRun done;
     bool ok = applyPending(cn, &done, error);
     if (asOwner)

@@ -1,18 +1,15 @@
 #pragma once
 
 #include "Connection.h"
+#include "ProgramRelease.h"
 
 #include <QSet>
 #include <QStringList>
+#include <functional>
 
 namespace vek {
 
-// The release of the programs this source builds (vekreg, vekreg-admin, vekgen). A database
-// records the oldest release that may use it (its mark, raised by a migration whose rules an
-// earlier release's programs would break: "UPDATE vek_oldest_release SET release_no = N WHERE
-// release_no < N;") and the release that applied each migration; a program of an earlier release
-// than the mark, or one that meets a migration it does not know, refuses the database.
-inline constexpr int kProgramRelease = 2;
+class Transaction;
 
 // The message a user gets when the database lacks migrations that only its owner may apply.
 const QString& schemaOutdatedText();
@@ -52,24 +49,33 @@ public:
     // `release` is the program's (a test may stand for another release).
     explicit Migrator(QStringList folders, int release = kProgramRelease);
 
+    // Told, a line at a time as it happens, what an upgrade waits for and what it applies
+    // (dbtext::kUpgradeWaitsForUpgrade, kUpgradeWaitsForTable, kUpgradeApplies); nothing by default.
+    using Progress = std::function<void(const QString&)>;
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
+
     const QList<Migration>& migrations() const { return m_migrations; }
     int latestVersion() const;
 
     // Checks first that the program fits the database: the database's mark is not above the
     // program's release and it records no migration the program does not know; otherwise fails
-    // with ProgramOutdated, in words that name the release to install, and writes nothing.
+    // with ProgramOutdated, in words that name the latest release it needs, and writes nothing.
     // Then applies every migration the database has not recorded, all in one transaction that
-    // lands whole or not at all (the error names the migration and quotes its statement whole).
+    // lands whole or not at all; every failure says that nothing was applied (a migration's in one
+    // sentence that names it and the file the statement was written to, kMigrationFailed).
     // The recorded versions are read once; a database that has recorded every migration is left
     // after a few statements. Two programs starting at once apply each migration once.
     // On PostgreSQL only the schema's owner migrates (as the owner group, granting what the
-    // migrations create in the same transaction): the transaction takes the migration lock and
-    // then every table and view of the schema, each try waiting only briefly (so the users'
-    // statements never queue long behind it) and, between tries, waiting outside any transaction
-    // for the users' unfinished work on a table, for kUpgradeWaitSeconds in all; then it gives up
-    // naming the table and who holds it, having changed nothing. Once the migrations are
-    // committed, the sessions of the program's users are ended (a program of an earlier release
-    // that is still running stops when it opens its next session); `run` says what was done.
+    // migrations create in the same transaction): the transaction takes the migration lock (an
+    // upgrade under way is waited for kLockWaitSeconds, then named) and then every table and view
+    // of the schema from its writers, so that the users' reads go on while it applies; a try that
+    // meets a user's work meanwhile gives way, and the next tries take the tables from everyone.
+    // Each try to take them waits only briefly (so the users' statements never queue long behind
+    // it) and, between tries, the upgrade waits outside any transaction for the users' unfinished
+    // work on a table, for kUpgradeWaitSeconds in all; then it gives up naming the table and who
+    // holds it, having changed nothing. Once the migrations are committed, the sessions of the
+    // program's users are ended (a program of an earlier release that is still running stops when
+    // it opens its next session); `run` says what was done.
     // For anyone but the owner this checks that the program fits and that every migration is
     // recorded, and otherwise fails with SchemaOutdated.
     bool migrate(Connection& connection, DbError* error = nullptr, MigrationRun* run = nullptr) const;
@@ -81,6 +87,13 @@ public:
     // owner's upgrade command does so always. The caller acts as the schema's owner.
     bool runEveryUpgrade(Connection& connection, DbError* error = nullptr) const;
     static bool isRunByEveryUpgrade(const Migration& migration);
+
+    // Takes the migration lock for the rest of `tx`, as the acting role (the schema's owner): the
+    // owner's upgrade command holds it over its steps after the migrations (renewing functions,
+    // rights and bounds), which no second upgrade runs at the same time. An upgrade under way is
+    // waited for kLockWaitSeconds (said through the progress), then named in the words of
+    // dbtext::kUpgradeLockWait, `tx` ended. PostgreSQL only.
+    bool holdMigrationLock(Connection& connection, Transaction& tx, DbError* error = nullptr) const;
 
     // The version the database has recorded (0 for an empty database); reads only.
     static int currentVersion(Connection& connection, DbError* error = nullptr);
@@ -108,14 +121,19 @@ public:
 
 private:
     bool checkRecorded(Connection& connection, DbError* error) const;
+    // Says, through the progress, who holds the migration lock where another session does.
+    void tellUpgradeUnderWay(Connection& connection) const;
     bool fits(const SchemaState& state, DbError* error) const;
     bool pending(const SchemaState& state) const;
     bool applyPending(Connection& connection, MigrationRun* run, DbError* error) const;
-    bool applyOnce(Connection& connection, MigrationRun* run, QString* busyTable, DbError* error) const;
-    bool runEveryUpgrade(Connection& connection, const QSet<int>& among, DbError* error) const;
+    bool applyOnce(Connection& connection, bool fromEveryone, MigrationRun* run, QString* busyTable,
+                   bool* told, DbError* error) const;
+    bool runEveryUpgrade(Connection& connection, const QSet<int>& among, bool mayGiveWay,
+                         DbError* error) const;
 
     QList<Migration> m_migrations;
     int m_release = kProgramRelease;
+    Progress m_progress;
 };
 
 } // namespace vek
