@@ -235,9 +235,13 @@ void TestUpgrades::everyWriteAUserMayMakeIsRefusedToAnEarlierRelease()
 void TestUpgrades::aSecondUpgradeMeetingTheFirstIsToldInTheMigrationLocksWords_data()
 {
     QTest::addColumn<bool>("firstReleaseRecords");
-    QTest::newRow("on a database of this runner's records") << false;
+    QTest::addColumn<QString>("read"); // a table the clerk reads meanwhile
+    QTest::newRow("on a database of this runner's records") << false << QStringLiteral("regProcessing");
+    // Here the first upgrade applies the migrations that rebuild the applications' and the register's
+    // key indexes and triggers, which take those tables from their readers too until the commit; the
+    // clerk reads a table whose definition none of them changes.
     QTest::newRow("on a database whose records the first upgrade replaces (the first release's table)")
-        << true;
+        << true << QStringLiteral("country");
 }
 
 // Two upgrades at once: the first is under way, holding the migration lock while one of its migrations
@@ -248,6 +252,7 @@ void TestUpgrades::aSecondUpgradeMeetingTheFirstIsToldInTheMigrationLocksWords_d
 void TestUpgrades::aSecondUpgradeMeetingTheFirstIsToldInTheMigrationLocksWords()
 {
     QFETCH(bool, firstReleaseRecords);
+    QFETCH(QString, read);
     constexpr qint64 kGate = 4040;
     QTemporaryDir gateFolder;
     QFile gateFile(gateFolder.filePath(QStringLiteral("9040_gate.sql")));
@@ -303,8 +308,8 @@ void TestUpgrades::aSecondUpgradeMeetingTheFirstIsToldInTheMigrationLocksWords()
     const QString upgrader = lockHolderWords({source.user});
 
     // The clerk reads at once; his change waits for the upgrade, and is refused at his bound.
-    QVERIFY(clerk->exec(QStringLiteral("SET lock_timeout = '%1ms'").arg(test::kWaitMs)));
-    QVERIFY2(clerk->exec(QStringLiteral("SELECT COUNT(*) FROM regProcessing"), {}, &e),
+    QVERIFY(clerk->exec(QStringLiteral("SET lock_timeout = '%1s'").arg(dbtext::kLockWaitSeconds)));
+    QVERIFY2(clerk->exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(read), {}, &e),
              qPrintable(e.message()));
     QVERIFY(clerk->exec(QStringLiteral("SET lock_timeout = '200ms'")));
     QVERIFY(!clerk->exec(QStringLiteral("UPDATE regProcessing SET vAppName = vAppName WHERE false"), {}, &e));

@@ -47,6 +47,16 @@ BasicInfo fileMovementRenamingRefA()
     return info;
 }
 
+// Add Row, then a movement sent to employee 7 typed into the new row.
+void enterAMovementTo7(MovementDriver& d)
+{
+    d.click("cmdNew");
+    const int fresh = d.records();
+    QVERIFY(d.type(fresh, "dSent_Date", QStringLiteral("05/03/2025")));
+    QVERIFY(d.type(fresh, "vSenderRemarks", QStringLiteral("for approval")));
+    QVERIFY(d.pick(fresh, "Receiver", 7));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(MovementValues)
@@ -537,14 +547,7 @@ void TestFileMovements::aMovementOfAReferenceRenamedMeanwhileIsRefused()
     MovementDriver d(&window);
     d.search(QStringLiteral("REF/A"));
     d.chooseKind(QStringLiteral("Deed"));
-    const auto enterOne = [&] {
-        d.click("cmdNew");
-        const int fresh = d.records();
-        QVERIFY(d.type(fresh, "dSent_Date", QStringLiteral("05/03/2025")));
-        QVERIFY(d.type(fresh, "vSenderRemarks", QStringLiteral("for approval")));
-        QVERIFY(d.pick(fresh, "Receiver", 7));
-    };
-    enterOne();
+    enterAMovementTo7(d);
 
     // Another clerk renames the reference, on a connection of his own, before this Save.
     const auto other = extraConnection(QStringLiteral("renaming_clerk"));
@@ -561,7 +564,7 @@ void TestFileMovements::aMovementOfAReferenceRenamedMeanwhileIsRefused()
     d.click("cmdCancel");
     d.search(renamed.newRefNo);
     d.chooseKind(QStringLiteral("Deed"));
-    enterOne();
+    enterAMovementTo7(d);
     d.click("cmdSave");
     QCOMPARE(messages.last().text, gridmaster::kSaved);
     QCOMPARE(movements(QStringLiteral("vRefNo = ?"), {renamed.newRefNo}), qint64(2));
@@ -600,14 +603,7 @@ void TestFileMovements::afterASaveTheApplicationsRenameRefusedItsFileIsShownWher
     MovementDriver d(&window);
     d.search(QStringLiteral("REF/A"));
     d.chooseKind(QStringLiteral("Deed"));
-    const auto enterOne = [&] {
-        d.click("cmdNew");
-        const int fresh = d.records();
-        QVERIFY(d.type(fresh, "dSent_Date", QStringLiteral("05/03/2025")));
-        QVERIFY(d.type(fresh, "vSenderRemarks", QStringLiteral("for approval")));
-        QVERIFY(d.pick(fresh, "Receiver", 7));
-    };
-    enterOne();
+    enterAMovementTo7(d);
     const auto other = extraConnection(QStringLiteral("other_clerk"));
     if (theirs == QLatin1String("rename"))
         renameApplication(*other, QStringLiteral("LOC1"), 1, 1, QStringLiteral("REF/A2"));
@@ -646,7 +642,7 @@ void TestFileMovements::afterASaveTheApplicationsRenameRefusedItsFileIsShownWher
     QCOMPARE(d.value(0, "vSenderRemarks").toString(), QStringLiteral("sent"));
 
     // Add Row and Save act again, on the file under its new reference.
-    enterOne();
+    enterAMovementTo7(d);
     messages.clear();
     d.click("cmdSave");
     QCOMPARE(messages.texts(), QStringList{gridmaster::kSaved});

@@ -139,30 +139,24 @@ Save psqlEvent(const QString& number, qint64 ctr)
     };
 }
 
+// The applicant details' save, which a registered contractor's details window calls as well.
+Save applicantDetailsSave(const Raced& r)
+{
+    return [=](Connection& cn, const QString& userId) {
+        DbError e;
+        const bool saved = ApplicantDetailsStore(cn).save(keyOf(r), someProfile(), {}, {userId, {}}, &e);
+        return refusedOrSaved(saved, e);
+    };
+}
+
 const QList<Writer>& writers()
 {
     const auto notNamed = [](const Raced& r) { return referencetext::kNoLongerNamed.arg(r.ref); };
     const auto followed = [](const Raced& r) { return QStringLiteral("%1 (now %2)").arg(r.ref, r.newRef); };
     static const QList<Writer> list{
-        {"applicant details", Fixture::Received, Rename::Reference,
-         [](const Raced& r) -> Save {
-             return [=](Connection& cn, const QString& userId) {
-                 DbError e;
-                 const bool saved =
-                     ApplicantDetailsStore(cn).save(keyOf(r), someProfile(), {}, {userId, {}}, &e);
-                 return refusedOrSaved(saved, e);
-             };
-         },
+        {"applicant details", Fixture::Received, Rename::Reference, applicantDetailsSave,
          "SELECT COUNT(*) FROM regfUDtls WHERE npCtrId = %CTR AND vpRefNo = ?", false, notNamed},
-        {"registered contractor's details", Fixture::Registered, Rename::Number,
-         [](const Raced& r) -> Save {
-             return [=](Connection& cn, const QString& userId) {
-                 DbError e;
-                 const bool saved =
-                     ApplicantDetailsStore(cn).save(keyOf(r), someProfile(), {}, {userId, {}}, &e);
-                 return refusedOrSaved(saved, e);
-             };
-         },
+        {"registered contractor's details", Fixture::Registered, Rename::Number, applicantDetailsSave,
          "SELECT COUNT(*) FROM regfUDtls WHERE npCtrId = %CTR AND vpRefNo = ?", false, notNamed},
         {"temporary registration's file", Fixture::Temporary, Rename::Psql,
          [](const Raced& r) -> Save {

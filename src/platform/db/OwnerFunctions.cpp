@@ -99,9 +99,8 @@ const QList<FunctionEntry>& functionEntries()
         {"vek_receipt_opens_one_application", Runner::Owner,
          "the trigger of regProcessing: a cashier's receipt opens one application, at its location"},
         {"vek_release_stated", Runner::Owner,
-         "the triggers of every table of the schema: a session of an earlier release than the database's "
-         "mark, "
-         "or of none, writes nothing"},
+         "the triggers of every table of the schema: a session of an earlier release than the "
+         "database's mark, or of none, writes nothing"},
 
         // The owner's own.
         {"vek_named_lock", Runner::Owner,
