@@ -12,7 +12,6 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -132,31 +131,10 @@ void frmChecklistGroupDetail::buildCommands()
     // stored ones of the choice on screen.
     connect(dcbApplType, &QComboBox::currentIndexChanged, this, &frmChecklistGroupDetail::dcbApplType_Change);
     connect(dcbContCat, &QComboBox::currentIndexChanged, this, &frmChecklistGroupDetail::dcbContCat_Change);
+    // A click or Space toggles a class cell; Y and N set it.
     connect(msfGrid, &FlexGrid::click, this, &frmChecklistGroupDetail::ToggleChecklistCell);
-    msfGrid->installEventFilter(this);
-}
-
-bool frmChecklistGroupDetail::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched != msfGrid || event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(watched, event);
-    // The keys of a class cell: Space toggles it as a click does, Y and N set it.
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if ((key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) || !markableCell())
-        return false;
-    switch (key->key()) {
-    case Qt::Key_Space:
-        ToggleChecklistCell();
-        return true;
-    case Qt::Key_Y:
-        SetChecklistCell(QStringLiteral("Y"));
-        return true;
-    case Qt::Key_N:
-        SetChecklistCell(QStringLiteral("N"));
-        return true;
-    default:
-        return false;
-    }
+    takeYesNoKeys(
+        msfGrid, [this] { return markableCell(); }, [this](const QString& mark) { SetChecklistCell(mark); });
 }
 
 void frmChecklistGroupDetail::open()

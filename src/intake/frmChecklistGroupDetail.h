@@ -95,9 +95,6 @@ public slots:
     void dcbApplType_Change();
     void dcbContCat_Change();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     bool markableCell() const;
     QGridLayout* buildChoices();
