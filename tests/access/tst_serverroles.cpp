@@ -3582,11 +3582,16 @@ void TestServerRoles::anUpgradeWaitsForAClerksOpenWorkAndAppliesAllOrNothing()
         QVERIFY2(work.commit(&e), qPrintable(e.message()));
     QCOMPARE(upgrade.outcome(), QString());
     work.rollback();
-    // It said whose work it waited for, as it began to wait outside its transaction.
-    QVERIFY2(clerkFinishes || told.contains(dbtext::kUpgradeWaitsForTable
-                                                .arg(QStringLiteral("regprocessing"),
-                                                     dbtext::kLockHolderUser.arg(clerkRole))
-                                                .arg(dbtext::kUpgradeWaitSeconds)),
+    // It said whose work it waited for, as it began to wait outside its transaction: the clerk's,
+    // and the reader's too where his read was still open at that moment (a busy machine).
+    const QString readerRole = roles::roleName(m_users.chief.id);
+    const auto waitedFor = [&](const QStringList& holders) {
+        return told.contains(
+            dbtext::kUpgradeWaitsForTable.arg(QStringLiteral("regprocessing"), lockHolderWords(holders))
+                .arg(dbtext::kUpgradeWaitSeconds));
+    };
+    QVERIFY2(clerkFinishes || waitedFor({clerkRole}) || waitedFor({readerRole, clerkRole}) ||
+                 waitedFor({clerkRole, readerRole}),
              qPrintable(told.join(u'\n')));
 
     const int recorded =

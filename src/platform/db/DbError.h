@@ -80,9 +80,9 @@ inline constexpr int kUpgradeTryMilliseconds = 100;
 // An upgrade that gave up waiting for the users' work on a table of the schema (an open
 // transaction that reads or changes it), and who holds it where the server tells.
 inline const QString kUpgradeTableWait =
-    QStringLiteral("The upgrade waited %1 seconds for the table %2, which %3 keeps in use in unfinished "
-                   "work, and gave up. Nothing was changed: no migration was applied. Please ask that user "
-                   "to finish or close his work, and run the upgrade again.");
+    QStringLiteral("The upgrade waited %1 seconds for the table %2, kept in use in unfinished work by %3, "
+                   "and gave up. Nothing was changed: no migration was applied. Please ask that user to "
+                   "finish or close his work, and run the upgrade again.");
 // A program's start that could not read which migrations the database records: it applied none.
 inline const QString kMigrationsUnread = QStringLiteral(
     "The database's record of its migrations could not be read: %1. Nothing was changed: no migration was "
@@ -108,7 +108,7 @@ inline const QString kUpgradeWaitsForUpgrade =
     QStringLiteral("Another upgrade of this database is under way (%1 holds the migration lock); waiting "
                    "for it to finish, %2 seconds at most.");
 inline const QString kUpgradeWaitsForTable =
-    QStringLiteral("Waiting for the table %1, which %2 keeps in use in unfinished work (the upgrade waits %3 "
+    QStringLiteral("Waiting for the table %1, kept in use in unfinished work by %2 (the upgrade waits %3 "
                    "seconds at most in all).");
 inline const QString kUpgradeApplies =
     QStringLiteral("Applying %1 in one transaction; the users' changes wait for it.");
